@@ -1,0 +1,34 @@
+// The phrase that files must (or, negated, must not) contain.
+#include "search/contentcriteria.h"
+
+#include "search/phrasesearch.h"
+
+#include <exception>
+
+void TContentCriteria::Assign(const TCustomCriteria *source) {
+    const TContentCriteria &other = AssignSource(source, *this);
+    SetPhrase(other.fPhrase);
+    fOptions = other.fOptions;
+}
+
+void TContentCriteria::Clear() {
+    SetPhrase("");
+    fOptions = {};
+}
+
+void TContentCriteria::SetPhrase(const std::string &value) {
+    if (value == fPhrase)
+        return;
+    fPhrase = value;
+    fPhraseVariants = MakeStringVariants(fPhrase);
+}
+
+bool TContentCriteria::Matches(const std::string &fileName) const {
+    if (fPhrase.empty())
+        return true;
+    try {
+        return FindPhraseInFile(fileName, fPhraseVariants, fOptions);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
