@@ -1,0 +1,498 @@
+// FileListView: the seven view styles over one model, selection, opening and scrolling.
+#include "filelist/filelistview.h"
+
+#include "filelist/filelistmodel.h"
+#include "filelist/listpresentationmodel.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedLayout>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Selections up to this size are carried over when a change re-reads the folder; bigger
+// ones would cost more than they are worth on every change.
+constexpr int kRememberSelectionLimit = 10000;
+constexpr int kListSpacing = 4;
+
+bool isDetails(xz::ListViewStyle style) {
+    return style == xz::ListViewStyle::Report || style == xz::ListViewStyle::ReportThumb;
+}
+
+void initialColumnWidths(QHeaderView *header) {
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->resizeSection(0, 320);
+    header->resizeSection(1, 110);
+    header->resizeSection(2, 170);
+    header->resizeSection(3, 150);
+}
+
+} // namespace
+
+FileListView::FileListView(QWidget *parent)
+    : QWidget(parent), model_(new FileListModel(this)),
+      presentation_(new ListPresentationModel(model_, this)),
+      selection_(new QItemSelectionModel(presentation_, this)),
+      delegate_(new FileListDelegate(model_, this)), stack_(new QStackedLayout(this)),
+      listPage_(new QWidget(this)), listHeader_(new QHeaderView(Qt::Horizontal, listPage_)),
+      listView_(new QListView(listPage_)), treeView_(new QTreeView(this)) {
+    setObjectName(QStringLiteral("kezlistview1"));
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    auto *pageLayout = new QVBoxLayout(listPage_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    listHeader_->setModel(presentation_);
+    initialColumnWidths(listHeader_);
+    pageLayout->addWidget(listHeader_);
+    pageLayout->addWidget(listView_);
+    configureListView();
+
+    treeView_->setModel(presentation_);
+    treeView_->setSelectionModel(selection_);
+    treeView_->setItemDelegate(delegate_);
+    treeView_->setRootIsDecorated(false);
+    treeView_->setItemsExpandable(false);
+    treeView_->setUniformRowHeights(true);
+    treeView_->setAllColumnsShowFocus(true);
+    treeView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    treeView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    treeView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    treeView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeView_->setDragEnabled(true);
+    initialColumnWidths(treeView_->header());
+
+    stack_->addWidget(listPage_);
+    stack_->addWidget(treeView_);
+
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(listView_),
+                                    static_cast<QAbstractItemView *>(treeView_)}) {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, &FileListView::onActivated);
+    }
+
+    connect(model_, &FileListModel::rootChanged, this, &FileListView::rootChanged);
+    connect(model_, &FileListModel::enumFolder, this, &FileListView::enumFolder);
+    connect(model_, &FileListModel::enumFinished, this, &FileListView::enumFinished);
+    connect(model_, &FileListModel::shellNotify, this, &FileListView::shellNotify);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            &FileListView::rememberSelection);
+    connect(model_, &QAbstractItemModel::modelReset, this, &FileListView::restoreSelection);
+    connect(model_, &FileListModel::rootChanged, this, [this] { rememberedSelection_.clear(); });
+    connect(selection_, &QItemSelectionModel::selectionChanged, this,
+            &FileListView::itemSelectionChanged);
+    connect(presentation_, &ListPresentationModel::groupsChanged, this,
+            &FileListView::updateSpannedHeaders);
+
+    setView(xz::ListViewStyle::Tile);
+    setRootFolder(ShellItem::rfDrives);
+}
+
+FileListView::~FileListView() = default;
+
+void FileListView::configureListView() {
+    listView_->setModel(presentation_);
+    QItemSelectionModel *own = listView_->selectionModel();
+    listView_->setSelectionModel(selection_);
+    delete own;
+    listView_->setItemDelegate(delegate_);
+    listView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listView_->setSelectionRectVisible(true);
+    listView_->setResizeMode(QListView::Adjust);
+    listView_->setMovement(QListView::Static);
+    listView_->setSpacing(kListSpacing);
+    listView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listView_->setDragEnabled(true);
+    listView_->setLayoutMode(QListView::Batched);
+    listView_->setBatchSize(2000);
+    // The style draws the rubber band from the highlight colour, alpha-blended.
+    QPalette palette = listView_->palette();
+    palette.setColor(QPalette::Highlight, FileListDelegate::dragRectangleColor());
+    listView_->setPalette(palette);
+}
+
+// --- root folder ---
+
+void FileListView::setRootFolder(int rootFolderNumber) {
+    const ShellItem place = ShellItem::fromRootFolderNumber(rootFolderNumber);
+    if (place.isValid())
+        setRootNamespace(place);
+}
+
+bool FileListView::setRootFolderCustomPath(const QString &path) {
+    if (path.isEmpty())
+        return false;
+    if (path.startsWith(QLatin1String("::")))
+        return setRootNamespace(ShellItem::fromParsingName(path));
+    if (!QFileInfo(path).isDir())
+        return false;
+    return setRootNamespace(ShellItem::fromPath(path));
+}
+
+bool FileListView::setRootNamespace(const ShellItem &folder) {
+    if (!model_->setRoot(folder))
+        return false;
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(listView_), static_cast<QAbstractItemView *>(treeView_)})
+        view->scrollToTop();
+    return true;
+}
+
+ShellItem FileListView::rootFolder() const {
+    return model_->root();
+}
+
+void FileListView::browseToPrevLevel() {
+    const ShellItem parent = model_->root().parent();
+    if (parent.isValid())
+        setRootNamespace(parent);
+}
+
+void FileListView::rebuild() {
+    model_->rebuild();
+}
+
+void FileListView::setShowHidden(bool show) {
+    model_->setIncludeHidden(show);
+}
+
+bool FileListView::showsHidden() const {
+    return model_->includeHidden();
+}
+
+// --- items ---
+
+int FileListView::itemCount() const {
+    return model_->itemCount();
+}
+
+ShellItem FileListView::itemAt(int index) const {
+    if (index < 0 || index >= model_->itemCount())
+        return ShellItem();
+    return model_->itemAt(index);
+}
+
+QString FileListView::itemDetail(int index, int column) const {
+    if (index < 0 || index >= model_->itemCount())
+        return QString();
+    return model_->detailText(index, column);
+}
+
+void FileListView::setDetailByThread(const ShellItem &item, int column, const QString &text) {
+    model_->setDetailByThread(item, column, text);
+}
+
+bool FileListView::isItemVisible(int index) const {
+    return index >= 0 && index < model_->itemCount() && model_->isItemVisible(index);
+}
+
+void FileListView::setItemVisible(int index, bool visible) {
+    model_->setItemVisible(index, visible);
+}
+
+void FileListView::setItemsVisible(const std::vector<bool> &visible) {
+    model_->setVisibility(visible);
+}
+
+bool FileListView::isEnumerating() const {
+    return model_->isEnumerating();
+}
+
+// --- selection ---
+
+int FileListView::sourceRow(const QModelIndex &proxyIndex) const {
+    const QModelIndex source = presentation_->mapToSource(proxyIndex);
+    return source.isValid() ? source.row() : -1;
+}
+
+int FileListView::selectedCount() const {
+    int count = 0;
+    for (const QItemSelectionRange &range : selection_->selection())
+        if (range.left() == 0)
+            count += range.height();
+    return count;
+}
+
+QList<int> FileListView::selectedIndexes() const {
+    QList<int> proxyRows;
+    for (const QItemSelectionRange &range : selection_->selection())
+        if (range.left() == 0)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                proxyRows.append(row);
+    std::sort(proxyRows.begin(), proxyRows.end());
+    proxyRows.erase(std::unique(proxyRows.begin(), proxyRows.end()), proxyRows.end());
+    QList<int> rows;
+    rows.reserve(proxyRows.size());
+    for (int proxyRow : proxyRows) {
+        const int row = sourceRow(presentation_->index(proxyRow, 0));
+        if (row >= 0)
+            rows.append(row);
+    }
+    return rows;
+}
+
+QList<ShellItem> FileListView::selectedItems() const {
+    QList<ShellItem> items;
+    for (int row : selectedIndexes())
+        items.append(model_->itemAt(row));
+    return items;
+}
+
+void FileListView::selectItem(int index, bool selected) {
+    const QModelIndex proxy = presentation_->mapFromSource(model_->index(index, 0));
+    if (!proxy.isValid())
+        return;
+    selection_->select(proxy,
+                       (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                           QItemSelectionModel::Rows);
+}
+
+void FileListView::clearSelection() {
+    selection_->clearSelection();
+}
+
+void FileListView::selectAll() {
+    const int rows = presentation_->rowCount();
+    if (rows == 0)
+        return;
+    QItemSelection all;
+    int start = -1;
+    for (int row = 0; row <= rows; ++row) {
+        const bool selectable = row < rows && !presentation_->isGroupHeader(row);
+        if (selectable && start < 0)
+            start = row;
+        if (!selectable && start >= 0) {
+            all.select(presentation_->index(start, 0),
+                       presentation_->index(row - 1, FileListModel::ColumnCount - 1));
+            start = -1;
+        }
+    }
+    selection_->select(all, QItemSelectionModel::ClearAndSelect);
+}
+
+void FileListView::rememberSelection() {
+    rememberedSelection_.clear();
+    if (selectedCount() > kRememberSelectionLimit)
+        return;
+    for (const ShellItem &item : selectedItems())
+        rememberedSelection_.append(item.nativePath());
+}
+
+void FileListView::restoreSelection() {
+    if (rememberedSelection_.isEmpty())
+        return;
+    const QSet<QByteArray> wanted(rememberedSelection_.cbegin(), rememberedSelection_.cend());
+    rememberedSelection_.clear();
+    QItemSelection selection;
+    for (int row = 0; row < model_->itemCount(); ++row)
+        if (wanted.contains(model_->itemAt(row).nativePath())) {
+            const QModelIndex index = presentation_->mapFromSource(model_->index(row, 0));
+            if (index.isValid())
+                selection.select(index, index.siblingAtColumn(FileListModel::ColumnCount - 1));
+        }
+    if (!selection.isEmpty())
+        selection_->select(selection, QItemSelectionModel::Select);
+}
+
+// --- views ---
+
+void FileListView::setView(xz::ListViewStyle style) {
+    style_ = style;
+    delegate_->setStyle(style);
+    const bool grouped = presentation_->isGrouped();
+    if (isDetails(style)) {
+        treeView_->setIconSize(QSize(delegate_->iconSize(), delegate_->iconSize()));
+        treeView_->setUniformRowHeights(!grouped);
+        stack_->setCurrentWidget(treeView_);
+        updateSpannedHeaders();
+    } else {
+        const bool icons = style == xz::ListViewStyle::Icon ||
+                           style == xz::ListViewStyle::Thumbnail ||
+                           style == xz::ListViewStyle::Tile;
+        listView_->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
+        listView_->setMovement(QListView::Static);
+        listView_->setFlow(style == xz::ListViewStyle::List ? QListView::TopToBottom
+                                                            : QListView::LeftToRight);
+        listView_->setWrapping(true);
+        listView_->setResizeMode(QListView::Adjust);
+        listView_->setIconSize(QSize(delegate_->iconSize(), delegate_->iconSize()));
+        // A grid lays out a big folder fast, but header rows must span the whole width,
+        // which only the free layout of varying item sizes allows.
+        listView_->setUniformItemSizes(!grouped);
+        listView_->setGridSize(grouped ? QSize()
+                                       : delegate_->cellSize() + QSize(kListSpacing, kListSpacing));
+        listView_->setSpacing(grouped ? kListSpacing : 0);
+        delegate_->setHeaderWidth(listView_->viewport()->width() - 3 * kListSpacing);
+        stack_->setCurrentWidget(listPage_);
+    }
+    emit delegate_->sizeHintChanged(QModelIndex());
+    currentItemView()->viewport()->update();
+    emit viewChanged(style);
+}
+
+void FileListView::setViewCode(int code) {
+    if (const std::optional<xz::ListViewStyle> style = xz::viewStyleFromCode(code))
+        setView(*style);
+}
+
+int FileListView::viewCode() const {
+    return xz::viewCodeFromStyle(style_);
+}
+
+void FileListView::setGrouped(bool grouped) {
+    presentation_->setGrouped(grouped);
+    setView(style_);
+}
+
+bool FileListView::isGrouped() const {
+    return presentation_->isGrouped();
+}
+
+void FileListView::setGroupingColumn(int column) {
+    presentation_->setGroupingColumn(column);
+}
+
+int FileListView::groupingColumn() const {
+    return presentation_->groupingColumn();
+}
+
+void FileListView::setGroupHeaderColor(const QColor &color) {
+    delegate_->setGroupHeaderColor(color);
+    currentItemView()->viewport()->update();
+}
+
+QColor FileListView::groupHeaderColor() const {
+    return delegate_->groupHeaderColor();
+}
+
+void FileListView::setPaintHook(FileListDelegate::PaintHook hook) {
+    delegate_->setPaintHook(std::move(hook));
+    currentItemView()->viewport()->update();
+}
+
+QColor FileListView::itemTextColor(int index, int column) const {
+    const QModelIndex proxy = presentation_->mapFromSource(model_->index(index, column));
+    return delegate_->textColor(proxy.isValid() ? proxy : model_->index(index, column),
+                                palette().color(QPalette::Text));
+}
+
+void FileListView::updateSpannedHeaders() {
+    if (!presentation_->isGrouped())
+        return;
+    const int rows = presentation_->rowCount();
+    for (int row = 0; row < rows; ++row)
+        if (presentation_->isGroupHeader(row))
+            treeView_->setFirstColumnSpanned(row, QModelIndex(), true);
+}
+
+QAbstractItemView *FileListView::currentItemView() const {
+    return isDetails(style_) ? static_cast<QAbstractItemView *>(treeView_)
+                             : static_cast<QAbstractItemView *>(listView_);
+}
+
+// --- scrolling ---
+
+int FileListView::offsetY() const {
+    return currentItemView()->verticalScrollBar()->value();
+}
+
+void FileListView::setOffsetY(int offset) {
+    currentItemView()->verticalScrollBar()->setValue(offset);
+}
+
+int FileListView::viewHeight() const {
+    const QAbstractItemView *view = currentItemView();
+    return view->verticalScrollBar()->maximum() + view->viewport()->height();
+}
+
+int FileListView::clientHeight() const {
+    return currentItemView()->viewport()->height();
+}
+
+int FileListView::headerHeight() const {
+    return isDetails(style_) ? treeView_->header()->height() : listHeader_->height();
+}
+
+int FileListView::firstItemHeight() const {
+    if (presentation_->rowCount() == 0)
+        return 0;
+    const QModelIndex first = presentation_->index(0, 0);
+    const int height = currentItemView()->visualRect(first).height();
+    return height > 0 ? height : delegate_->cellSize().height();
+}
+
+// --- opening and input ---
+
+bool FileListView::openItem(const ShellItem &item) {
+    if (!item.isValid())
+        return false;
+    if (item.isFolder())
+        return setRootNamespace(item);
+    const QByteArray path = item.nativePath();
+    if (path.isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path)));
+}
+
+void FileListView::onActivated(const QModelIndex &index) {
+    const int row = sourceRow(index);
+    if (row >= 0)
+        openItem(model_->itemAt(row));
+}
+
+bool FileListView::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (watched == listView_->viewport() || watched == treeView_->viewport())
+            emit doubleClicked();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == listView_->viewport() || watched == treeView_->viewport()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            emit mouseReleased(mouse->button(), mouse->position().toPoint());
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == listView_ || watched == treeView_) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            emit keyPressed(key->key(), key->modifiers());
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == listView_->viewport() && presentation_->isGrouped() && !isDetails(style_)) {
+            delegate_->setHeaderWidth(listView_->viewport()->width() - 3 * kListSpacing);
+            emit delegate_->sizeHintChanged(QModelIndex());
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void kezsetviewcode(int code, FileListView *list) {
+    if (list)
+        list->setViewCode(code);
+}
+
+int kezgetviewcode(const FileListView *list, int fallback) {
+    if (!list)
+        return fallback;
+    const int code = list->viewCode();
+    return xz::viewStyleFromCode(code) ? code : fallback;
+}

@@ -1,0 +1,39 @@
+// FilterBox: the editable combo "kezfilterbox" that narrows the file list by name.
+#pragma once
+
+#include <QComboBox>
+#include <QPointer>
+
+class FileListView;
+
+// Hides the file list's items whose file names do not contain the typed text (letter case
+// counts) and shows them all again for an empty text or "*". It acts only when the text
+// changes (typed or picked): items of a folder listed later are all visible. A double-click
+// clears the text. The list keeps counting hidden items. User-interface thread only.
+class FilterBox : public QComboBox {
+    Q_OBJECT
+public:
+    // Width of the box in the panel, in pixels.
+    static constexpr int kWidth = 88;
+
+    explicit FilterBox(QWidget *parent = nullptr);
+
+    void setList(FileListView *list) { list_ = list; }
+    FileListView *list() const { return list_; }
+
+    // Whether a name passes the filter text (the rule of the box, without the list).
+    static bool matches(const QString &filterText, const QString &name);
+    static bool filterIsOff(const QString &filterText);
+
+    // The change rule applied to the list with `text` (also run by every text change).
+    void applyFilter(const QString &text);
+    // Empties the text and shows every item again (the double-click action).
+    void clearFilter();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QPointer<FileListView> list_;
+};
