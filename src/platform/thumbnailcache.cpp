@@ -94,6 +94,25 @@ QHash<QByteArray, QByteArray> pngTexts(const QByteArray &png) {
     return texts;
 }
 
+// Whether a reader may decode straight to the thumbnail size. Qt 6.4 scales palette and 1-bit
+// images wrongly (a solid red 1-bit PNG comes out black and white, translucent palette colours
+// turn opaque or vanish), both in a scaled read and in QImage::scaled(); such images are
+// decoded whole, at most a byte a pixel, and scaled as 32-bit pixels.
+bool scaledReadKeepsColours(QImage::Format format) {
+    return format != QImage::Format_Mono && format != QImage::Format_MonoLSB &&
+           format != QImage::Format_Indexed8;
+}
+
+// `image` scaled down to fit a square of `pixels`, kept as it is when it fits already.
+QImage fittedInto(QImage image, int pixels) {
+    if (image.width() <= pixels && image.height() <= pixels)
+        return image;
+    if (!scaledReadKeepsColours(image.format()))
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 qint64 mtimeSecsOf(const ShellItem &item) {
     qint64 ms = item.modifiedMSecs();
     return ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
@@ -255,8 +274,7 @@ QImage ThumbnailCache::generate(const ShellItem &item, int cellPixels) const {
             storeFailure(uri, mtime);
             return {};
         }
-        if (image.width() > pixels || image.height() > pixels)
-            image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image = fittedInto(std::move(image), pixels);
         store(folder, uri, mtime, image, item.size());
         return image;
     }
@@ -271,15 +289,15 @@ QImage ThumbnailCache::generate(const ShellItem &item, int cellPixels) const {
     QImageReader reader(&source);
     reader.setAutoTransform(true);
     QSize size = reader.size();
-    if (size.isValid() && (size.width() > pixels || size.height() > pixels))
+    if (size.isValid() && (size.width() > pixels || size.height() > pixels) &&
+        scaledReadKeepsColours(reader.imageFormat()))
         reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull()) {
         storeFailure(uri, mtime);
         return {};
     }
-    if (image.width() > pixels || image.height() > pixels)
-        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image = fittedInto(std::move(image), pixels);
     if (size.isValid()) {
         image.setText(QStringLiteral("Thumb::Image::Width"), QString::number(size.width()));
         image.setText(QStringLiteral("Thumb::Image::Height"), QString::number(size.height()));

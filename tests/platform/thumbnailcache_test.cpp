@@ -8,11 +8,73 @@
 #include <QDir>
 #include <QImageReader>
 #include <QSignalSpy>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <utime.h>
 
 namespace {
+
+// A PNG with one colour, written by hand: Qt writes palettes only at 1 or 8 bits.
+// colourType 3 is a palette (index 0 = `colour`, its alpha in a tRNS chunk when not opaque),
+// colourType 0 grey with every sample at its maximum (white).
+QByteArray solidPng(int width, int height, int bitDepth, int colourType, QRgb colour) {
+    auto crc = [](const QByteArray &bytes) {
+        quint32 c = 0xffffffffu;
+        for (uchar b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    auto be32 = [](quint32 v) {
+        const quint32 big = qToBigEndian(v);
+        return QByteArray(reinterpret_cast<const char *>(&big), 4);
+    };
+    auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray typed = type + data;
+        return be32(quint32(data.size())) + typed + be32(crc(typed));
+    };
+    QByteArray header = be32(width) + be32(height);
+    header += char(bitDepth);
+    header += char(colourType);
+    header += QByteArray(3, 0);
+    const int rowBytes = (width * bitDepth + 7) / 8;
+    const char sample = colourType == 0 ? char(0xff) : char(0); // grey: all ones; palette: index 0
+    QByteArray raw;
+    for (int y = 0; y < height; ++y)
+        raw += char(0) + QByteArray(rowBytes, sample); // filter byte "none", then the row
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += chunk("IHDR", header);
+    if (colourType == 3) {
+        const char palette[] = {char(qRed(colour)), char(qGreen(colour)), char(qBlue(colour)), 0, 0,
+                                char(0xff)};
+        png += chunk("PLTE", QByteArray(palette, sizeof palette));
+        if (qAlpha(colour) != 255)
+            png += chunk("tRNS", QByteArray(1, char(qAlpha(colour))));
+    }
+    png += chunk("IDAT", qCompress(raw).mid(4)); // qCompress puts the size before the zlib data
+    png += chunk("IEND", {});
+    return png;
+}
+
+// How many pixels of `image` differ from `colour` by more than a rounding error (compared
+// premultiplied, so every fully transparent pixel is alike).
+int pixelsOtherThan(const QImage &image, QRgb colour) {
+    const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb expected = qPremultiply(colour);
+    auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    int wrong = 0;
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x)
+            if (!near(qRed(line[x]), qRed(expected)) || !near(qGreen(line[x]), qGreen(expected)) ||
+                !near(qBlue(line[x]), qBlue(expected)) || !near(qAlpha(line[x]), qAlpha(expected)))
+                ++wrong;
+    }
+    return wrong;
+}
 
 class ThumbnailCacheTest : public ::testing::Test {
 protected:
@@ -75,6 +137,37 @@ TEST_F(ThumbnailCacheTest, GeneratedThumbnailIsStoredAndReusedBySize) {
     };
     utime(item.nativePath().constData(), &later);
     EXPECT_TRUE(cache.lookup(item.refreshed(), 198).isNull());
+}
+
+TEST_F(ThumbnailCacheTest, PaletteAndLowDepthImagesKeepTheirColour) {
+    struct Case {
+        int bitDepth;
+        int colourType;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {1, 3, qRgb(255, 0, 0)},     {1, 3, qRgba(255, 0, 0, 128)},
+        {2, 3, qRgb(20, 160, 90)},   {2, 3, qRgba(20, 160, 90, 0)},
+        {4, 3, qRgb(30, 60, 200)},   {4, 3, qRgba(30, 60, 200, 77)},
+        {8, 3, qRgb(250, 200, 10)},  {8, 3, qRgba(250, 200, 10, 200)},
+        {1, 0, qRgb(255, 255, 255)},
+    };
+    ThumbnailCache cache(nullptr, QString::fromUtf8(cacheDir.root()));
+    for (const Case &c : cases) {
+        const QString what = QStringLiteral("%1-bit type %2 alpha %3")
+                                 .arg(c.bitDepth)
+                                 .arg(c.colourType)
+                                 .arg(qAlpha(c.colour));
+        const QByteArray name = QStringLiteral("solid %1.png").arg(what).toUtf8();
+        ShellItem item = ShellItem::fromPath(
+            files.file(name, solidPng(640, 480, c.bitDepth, c.colourType, c.colour)));
+        const QImage made = cache.generate(item, 198);
+        ASSERT_FALSE(made.isNull()) << what.toStdString();
+        EXPECT_EQ(made.size(), QSize(256, 192)) << what.toStdString();
+        EXPECT_EQ(pixelsOtherThan(made, c.colour), 0) << what.toStdString();
+        // What the shared cache holds for other programs is the same colour.
+        EXPECT_EQ(pixelsOtherThan(cache.lookup(item, 198), c.colour), 0) << what.toStdString();
+    }
 }
 
 TEST_F(ThumbnailCacheTest, ForeignEntriesAreCheckedBeforeReuse) {
