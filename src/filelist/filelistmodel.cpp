@@ -83,17 +83,46 @@ void FileListModel::startListing(bool reread) {
     complete_.clear();
     appendTimer_.stop();
     listingClock_.start();
+    joiningRule_ = nullptr;
     if (!reread)
         resetItems({});
 }
 
-void FileListModel::resetItems(QList<ShellItem> &&items) {
+void FileListModel::resetItems(QList<ShellItem> &&items, std::vector<quint8> &&hidden) {
     beginResetModel();
     QList<ShellItem> old = std::exchange(items_, std::move(items));
-    hidden_.clear();
-    invisibleCount_ = 0;
+    invisibleCount_ = int(std::count(hidden.begin(), hidden.end(), quint8(1)));
+    hidden_ = invisibleCount_ > 0 ? std::move(hidden) : std::vector<quint8>();
     endResetModel();
     disposeOf(std::move(old));
+}
+
+std::vector<quint8> FileListModel::hiddenByJoiningRule(const QList<ShellItem> &items,
+                                                       int *count) const {
+    *count = 0;
+    if (!joiningRule_)
+        return {};
+    const std::vector<bool> visible = joiningRule_(items);
+    std::vector<quint8> hidden(items.size(), 0);
+    for (std::size_t row = 0; row < hidden.size() && row < visible.size(); ++row)
+        if (!visible[row]) {
+            hidden[row] = 1;
+            ++*count;
+        }
+    return hidden;
+}
+
+void FileListModel::applyJoiningRule(int first) {
+    if (!joiningRule_ || first >= items_.size())
+        return;
+    int count = 0;
+    const std::vector<quint8> hidden = hiddenByJoiningRule(items_.mid(first), &count);
+    if (count == 0)
+        return;
+    hidden_.resize(items_.size(), 0);
+    std::copy(hidden.begin(), hidden.end(), hidden_.begin() + first);
+    invisibleCount_ += count;
+    emit visibilityChanged();
 }
 
 void FileListModel::disposeOf(QList<ShellItem> &&items) {
@@ -140,6 +169,7 @@ void FileListModel::appendPending() {
     pending_.clear();
     pendingRows_ = 0;
     endInsertRows();
+    applyJoiningRule(first);
 }
 
 void FileListModel::announce(const QList<ShellItem> &items) {
@@ -179,7 +209,7 @@ void FileListModel::showComplete(QList<ShellItem> &&sorted) {
     pending_.clear();
     pendingRows_ = 0;
     if (items_.isEmpty() || sorted.size() > kReorderInPlaceLimit) {
-        resetItems(std::move(sorted));
+        resetWithJoiningRule(std::move(sorted));
         return;
     }
     // Rows already shown move to their places, so the views keep the current row, the
@@ -201,9 +231,10 @@ void FileListModel::showComplete(QList<ShellItem> &&sorted) {
         if (!hidden_.empty())
             hidden_.resize(items_.size(), 0);
         endInsertRows();
+        applyJoiningRule(first);
     }
     if (items_.size() != sorted.size()) {
-        resetItems(std::move(sorted));
+        resetWithJoiningRule(std::move(sorted));
         return;
     }
     std::vector<quint32> order;
@@ -211,6 +242,14 @@ void FileListModel::showComplete(QList<ShellItem> &&sorted) {
     for (const ShellItem &item : std::as_const(sorted))
         order.push_back(rowOfItem.value(item.data()));
     applyOrder(order);
+}
+
+void FileListModel::resetWithJoiningRule(QList<ShellItem> &&items) {
+    // The rule decides every row's visibility, as it decided the shown rows', before the
+    // views see the new rows.
+    int count = 0;
+    std::vector<quint8> hidden = hiddenByJoiningRule(items, &count);
+    resetItems(std::move(items), std::move(hidden));
 }
 
 void FileListModel::applyOrder(const std::vector<quint32> &order) {

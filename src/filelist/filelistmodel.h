@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,16 @@ public:
     // The item shows `text` in `column` instead of its own text until the items are re-read.
     void setDetailByThread(const ShellItem &item, int column, const QString &text);
 
+    // Which of `items` are shown (true) or hidden; any thread.
+    using VisibilityRule = std::function<std::vector<bool>(const QList<ShellItem> &items)>;
+    // Items that join the list during the current listing from now on (appended rows, the
+    // complete listing) are shown only where `rule` says so; an empty rule shows them all. A
+    // new listing (another folder, a rebuild, a re-read) drops the rule: its items are all
+    // visible.
+    void setJoiningRule(VisibilityRule rule) { joiningRule_ = std::move(rule); }
+    // Counts listings; an item list taken from one listing belongs to it.
+    quint64 listingGeneration() const { return generation_; }
+
     bool isItemVisible(int row) const { return !hidden_.empty() && hidden_[row] ? false : true; }
     void setItemVisible(int row, bool visible);
     // Sets every item's visibility at once; one change notification.
@@ -136,7 +147,12 @@ private:
     void onFolderChanged();
     void onFolderRemoved();
     void watchRoot();
-    void resetItems(QList<ShellItem> &&items);
+    void resetItems(QList<ShellItem> &&items, std::vector<quint8> &&hidden = {});
+    // Hides the rows from `first` on that the joining rule does not show.
+    void applyJoiningRule(int first);
+    // Replaces every item by `items` (the complete listing), hiding what the rule hides.
+    void resetWithJoiningRule(QList<ShellItem> &&items);
+    std::vector<quint8> hiddenByJoiningRule(const QList<ShellItem> &items, int *count) const;
     void announce(const QList<ShellItem> &items);
 
     FolderEnumerator *enumerator_ = nullptr;
@@ -148,6 +164,7 @@ private:
     ShellItem root_;
     QList<ShellItem> items_;
     std::vector<quint8> hidden_; // empty while everything is visible
+    VisibilityRule joiningRule_;
     int invisibleCount_ = 0;
     QHash<const void *, QString> sizeOverrides_;
     // Batches received but not yet shown, and their total size.

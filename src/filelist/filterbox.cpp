@@ -56,28 +56,37 @@ void FilterBox::applyFilter(const QString &text) {
     if (!list_)
         return;
     ++generation_;
-    const QList<ShellItem> items = list_->model()->items();
+    FileListModel *model = list_->model();
+    // Rows the running listing adds later are matched as they join, whichever way the rows
+    // shown now are matched.
+    if (filterIsOff(text))
+        model->setJoiningRule(nullptr);
+    else
+        model->setJoiningRule(
+            [text](const QList<ShellItem> &joining) { return visibleItems(joining, text); });
+    const QList<ShellItem> items = model->items();
     if (items.size() <= kSyncFilterLimit || filterIsOff(text)) {
         list_->setItemsVisible(visibleItems(items, text));
         return;
     }
     // A big folder is matched on a worker; the result applies only if nothing was typed since
-    // and the list still holds the items it was made from. If the same folder's items
-    // changed meanwhile (still listing, re-read), they are matched again; another folder
-    // shows all its items.
+    // and the list still holds the items it was made from. If the same listing's items
+    // changed meanwhile (rows joined, the complete listing arrived), they are matched again;
+    // a new listing (another folder, a re-read) shows all its items.
     QPointer<FilterBox> self(this);
     QThreadPool::globalInstance()->start(
-        [self, generation = generation_, items, text, root = list_->rootFolder()] {
+        [self, generation = generation_, items, text, listing = model->listingGeneration()] {
             std::vector<bool> visible = visibleItems(items, text);
             QMetaObject::invokeMethod(
                 qApp,
-                [self, generation, items, text, root, visible = std::move(visible)] {
+                [self, generation, items, text, listing, visible = std::move(visible)] {
                     if (!self || generation != self->generation_ || !self->list_)
                         return;
-                    const QList<ShellItem> &shown = self->list_->model()->items();
+                    FileListModel *model = self->list_->model();
+                    const QList<ShellItem> &shown = model->items();
                     if (shown.constData() == items.constData() && shown.size() == items.size())
                         self->list_->setItemsVisible(visible);
-                    else if (self->list_->rootFolder() == root)
+                    else if (model->listingGeneration() == listing)
                         self->applyFilter(text);
                 },
                 Qt::QueuedConnection);

@@ -5,6 +5,9 @@
 
 #include <QLineEdit>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList visibleNames(const FileListView &list) {
@@ -106,6 +109,51 @@ TEST(FilterBox, BigListIsFilteredOnAWorkerAndOnlyTheLastTextApplies) {
     EXPECT_EQ(visibleNames(list), QStringList({"名字-7.txt"}));
     box.clearFilter();
     EXPECT_EQ(visibleNames(list).size(), count + 1);
+}
+
+// Text typed while a big folder is still listing filters the rows that arrive afterwards too,
+// whether the shown rows were matched at once or on the worker.
+TEST(FilterBox, RowsArrivingAfterTheTextAreFiltered) {
+    TempFolder dir;
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
+        close(open(QFile::encodeName(dir.path() + QStringLiteral("/n%1.txt").arg(i)).constData(),
+                   O_WRONLY | O_CREAT, 0644));
+    // Shown rows, and shown rows whose names lack the text.
+    auto visibleCount = [](const FileListView &list) {
+        int visible = 0;
+        for (int i = 0; i < list.itemCount(); ++i)
+            visible += list.isItemVisible(i) ? 1 : 0;
+        return visible;
+    };
+    auto wrong = [](const FileListView &list) {
+        int shown = 0;
+        for (int i = 0; i < list.itemCount(); ++i)
+            shown += list.isItemVisible(i) && !list.itemAt(i).displayName().contains("777");
+        return shown;
+    };
+    // "777" occurs in 280 of the names n0..n99999.
+    const int expected = 280;
+    struct Moment {
+        const char *name;
+        int shownRows; // the text is typed once this many rows are shown
+    };
+    for (const Moment moment : {Moment{"before any row", 0}, Moment{"with the first rows", 1},
+                                Moment{"past the worker limit", FilterBox::kSyncFilterLimit + 1}}) {
+        FileListView list;
+        FilterBox box;
+        box.setList(&list);
+        ASSERT_TRUE(list.setRootFolderCustomPath(dir.path()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.itemCount() >= moment.shownRows; }, 10000));
+        ASSERT_TRUE(list.isEnumerating()) << moment.name;
+        box.setEditText("777");
+        ASSERT_TRUE(waitListed(list, 20000));
+        // The worker's answer may still be on its way.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return visibleCount(list) == expected; }, 3000))
+            << moment.name << ": " << visibleCount(list) << " rows shown";
+        EXPECT_EQ(list.itemCount(), count) << moment.name;
+        EXPECT_EQ(wrong(list), 0) << moment.name;
+    }
 }
 
 } // namespace
