@@ -26,6 +26,9 @@ QWidget *Tkezmainf::createFileListWidget() {
     });
     // The view menu's check follows styles set elsewhere (view code, folder size).
     connect(list_, &FileListView::viewChanged, listViewMenu_, &ListViewMenu::followCurrentStyle);
+    // A double-clicked file that does not open is a refusal the user must see.
+    connect(list_, &FileListView::openFailed, this,
+            [this](const QString &message) { kezshowmessage(message, bitError); });
 
     listEvents_ = new FileListEvents(
         list_, [this](const QString &text) { setStatusText(text); }, this);

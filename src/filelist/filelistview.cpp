@@ -1,11 +1,12 @@
 // FileListView: the seven view styles over one model, selection, opening and scrolling.
 #include "filelist/filelistview.h"
 
+#include "core/kezstr.h"
 #include "filelist/detailstable.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/listpresentationmodel.h"
+#include "platform/filelauncher.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedLayout>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -493,7 +493,19 @@ bool FileListView::openItem(const ShellItem &item) {
     const QByteArray path = item.nativePath();
     if (path.isEmpty())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path)));
+    const FileLauncher::Result result = FileLauncher::open(path);
+    switch (result.status) {
+    case FileLauncher::Status::Started:
+        return true;
+    case FileLauncher::Status::NoApplication:
+        emit openFailed(QString::fromUtf8(kezstr(KezStr::NoApplicationToOpen)));
+        return false;
+    case FileLauncher::Status::Failed:
+        emit openFailed(QString::fromUtf8(kezstr(KezStr::CannotOpenFile))
+                            .replace(QLatin1String("%s"), result.message));
+        return false;
+    }
+    return false;
 }
 
 void FileListView::onActivated(const QModelIndex &index) {

@@ -23,7 +23,8 @@ class QStackedLayout;
 // styles (large icons, small icons, list, details, thumbnails, tiles, details with
 // thumbnails), optionally grouped by a detail column, with multi-selection (rubber band in
 // the icon styles) and a header in every style. Double-clicking a folder (or a link to one)
-// opens it in the list; a file opens with the desktop's default application.
+// opens it in the list; a file opens with the desktop's default application, and when that
+// fails (no application for its type, a failed start) openFailed says why.
 // User-interface thread only.
 //
 // Signals: rootChanged when a new root is set, before its listing finishes; enumFolder once
@@ -31,7 +32,7 @@ class QStackedLayout;
 // after a change of the folder was re-read; itemSelectionChanged after each selection change
 // (one signal per change, whatever the number of items it touched); doubleClicked after
 // the list handled a double-click (also on empty space); keyPressed before the list handles a
-// key; mouseReleased for every released button.
+// key; mouseReleased for every released button; openFailed when a file does not open.
 class FileListView : public QWidget {
     Q_OBJECT
 public:
@@ -105,7 +106,8 @@ public:
     QItemSelectionModel *selectionModel() const { return selection_; }
 
     // Opens an item as a double-click does: folders in the list, files with the default
-    // application. Returns false when nothing could be opened.
+    // application. Returns false when nothing could be opened (openFailed has then been
+    // emitted for a file).
     bool openItem(const ShellItem &item);
 
 signals:
@@ -118,6 +120,8 @@ signals:
     void doubleClicked();
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
     void mouseReleased(Qt::MouseButton button, const QPoint &position);
+    // A file could not be opened; `message` is the text for the user.
+    void openFailed(const QString &message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include "core/kezstr.h"
 #include "navigation/rundialog.h"
 #include "navigation/toollauncher.h"
+#include "platform/specialfolders.h"
 #include "platform/volumesource.h"
 
 #include <QAction>
@@ -45,9 +46,19 @@ void SpecialCommands::N10Click(const QAction *item) {
     if (!ok) {
         number = item->data().toInt(&ok);
     }
-    if (ok) {
-        m_host.setRootFolder(number);
+    if (!ok) {
+        return;
     }
+    // A desktop may lack a folder (no templates, no autostart yet): the list would stay where
+    // it is without a word.
+    const QByteArray folder = SpecialFolders::pathFor(number);
+    if (!folder.isEmpty() && !QFileInfo(QFile::decodeName(folder)).isDir()) {
+        m_host.showMessage(QString::fromUtf8(kezstr(KezStr::SpecialFolderMissing))
+                               .replace(QLatin1String("%s"), QFile::decodeName(folder)),
+                           kBitError);
+        return;
+    }
+    m_host.setRootFolder(number);
 }
 
 void SpecialCommands::N23Click() {

@@ -5,6 +5,7 @@
 #include "filelist/listrules.h"
 #include "listfixture.h"
 #include "platform/folderenumerator.h"
+#include "platform/testdesktopapps.h"
 #include "platform/trash.h"
 #include "platform/volumesource.h"
 
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QSignalSpy>
 
 namespace {
 
@@ -95,6 +97,44 @@ TEST(FileListView, DetailsKeysMoveByRows) {
         EXPECT_EQ(list.selectedCount(), 1) << k.key;
     }
     EXPECT_EQ(list.selectedItems().first().displayName(), listedNames(list).last());
+}
+
+TEST(FileListView, DoubleClickedFileOpensWithItsApplicationOrSaysWhyNot) {
+    const TestDesktopApps &apps = TestDesktopApps::install();
+    TempTree dir;
+    const QByteArray gbkName = dir.file("\xc4\xe3\xba\xc3.txt", "hello\n"); // GBK bytes
+    dir.file("data.bin", QByteArray("\x00\x01\x02\xff", 4));
+    FileListView list;
+    list.setView(xz::ListViewStyle::Report);
+    list.resize(800, 400);
+    list.show();
+    ASSERT_TRUE(list.setRootFolderCustomPath(QString::fromUtf8(dir.root())));
+    ASSERT_TRUE(waitListed(list));
+    QSignalSpy failed(&list, &FileListView::openFailed);
+    auto doubleClick = [&](const QByteArray &name) {
+        for (int i = 0; i < list.itemCount(); ++i)
+            if (list.itemAt(i).nativeName() == name) {
+                QAbstractItemView *view = list.currentItemView();
+                const QModelIndex index =
+                    list.presentationModel()->mapFromSource(list.model()->index(i, 0));
+                const QPoint centre = view->visualRect(index).center();
+                // The view opens an item on a double-click that follows a press on it.
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+                return true;
+            }
+        return false;
+    };
+
+    // The application is handed the file itself, although its name is not UTF-8.
+    ASSERT_TRUE(doubleClick("\xc4\xe3\xba\xc3.txt"));
+    EXPECT_EQ(apps.recordedArgument(), gbkName);
+    EXPECT_EQ(failed.count(), 0);
+
+    // No application for the type: the user is told.
+    ASSERT_TRUE(doubleClick("data.bin"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().at(0).toString(), QStringLiteral("没有可以打开此文件的程序！"));
 }
 
 TEST(FileListView, CustomPathMustBeAnExistingFolder) {

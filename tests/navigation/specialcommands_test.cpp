@@ -97,17 +97,34 @@ TEST(SpecialCommands, ShortcutFolders) {
     EXPECT_TRUE(f.browsed.isEmpty());
 }
 
-TEST(SpecialCommands, SpecialFolderItemsSetTheRootFolderFromTheirHint) {
+TEST(SpecialCommands, SpecialFolderItemsOpenTheirFolderOrSayItIsMissing) {
     CommandsFixture f;
+    // A home of our own: its documents folder exists, its autostart folder does not.
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", f.folder.path());
+    qputenv("XDG_CONFIG_HOME", f.folder.makeDir(".config"));
+    f.folder.makeDir("Documents");
     QAction documents(QStringLiteral("我的文档"));
     documents.setProperty("hint", QStringLiteral("28"));
     QAction windows(QStringLiteral("Windows"));
     windows.setData(41);
+    QAction startup(QStringLiteral("启动"));
+    startup.setData(38);
     QAction tool(QStringLiteral("运行窗口"));
     f.commands.N10Click(&documents);
     f.commands.N10Click(&windows);
     f.commands.N10Click(&tool);
+    f.commands.N10Click(&startup);
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
     EXPECT_EQ(f.roots, (QList<int>{28, 41}));
+    EXPECT_EQ(f.messages, QStringList(QStringLiteral("此特殊文件夹不存在：") +
+                                      QFile::decodeName(f.folder.path(".config/autostart"))));
 }
 
 } // namespace
