@@ -39,3 +39,8 @@ FileLauncher::Result FileLauncher::open(const QByteArray &nativePath) {
         return {Status::NoApplication, QString::fromUtf8(error->message)};
     return {Status::Failed, error ? QString::fromUtf8(error->message) : QString()};
 }
+
+void FileLauncher::preload() {
+    if (GAppInfo *info = g_app_info_get_default_for_type("text/plain", FALSE))
+        g_object_unref(info);
+}

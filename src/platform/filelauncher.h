@@ -21,4 +21,8 @@ public:
     // where a URI needs it; empty for a relative path.
     static QByteArray uriOf(const QByteArray &nativePath);
     static Result open(const QByteArray &nativePath);
+    // Reads the desktop's applications and associations now instead of at the first open.
+    // They are found through the XDG folders as the environment names them at that moment;
+    // later changes of those variables are not seen, changes of the files are.
+    static void preload();
 };

@@ -3,16 +3,16 @@
 
 #include "platformfixture.h"
 
+#include "platform/filelauncher.h"
+
 #include <QFile>
 
-#include <cstdlib>
-
-// Points the XDG folders of this process at a temporary desktop whose only application,
-// "xz-record", is the default for text/plain and writes the file path it is given (taken
-// from the URI it was started with) to argumentFile();
-// other types have no application. The MIME database stays the system's. GIO reads these
-// folders once, at its first use in the process, so every test that launches files must
-// call install() before anything else uses GIO.
+// Lets GIO see a temporary desktop instead of the machine's: its only application,
+// "xz-record", is the default for text/plain and writes the file path it is given (taken from
+// the URI it was started with) to argumentFile(); other types have no application. The MIME
+// database stays the system's. GIO reads the XDG folders once, at its first use in the
+// process, so every test that opens files must call install() before anything else uses
+// GIO; the rest of the process keeps the real folders.
 class TestDesktopApps {
 public:
     static const TestDesktopApps &install() {
@@ -46,10 +46,23 @@ private:
                         m_tree.path("record.sh") + " %f\nMimeType=text/plain;\n");
         m_tree.file("config/mimeapps.list",
                     "[Default Applications]\ntext/plain=xz-record.desktop\n");
-        setenv("XDG_DATA_HOME", m_tree.path("data").constData(), 1);
-        setenv("XDG_DATA_DIRS", m_tree.path("system").constData(), 1);
-        setenv("XDG_CONFIG_HOME", m_tree.path("config").constData(), 1);
-        setenv("XDG_CONFIG_DIRS", m_tree.path("config").constData(), 1);
+        // GIO takes the folders in at its first use; the other tests keep the real ones.
+        const char *names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
+                               "XDG_CONFIG_DIRS"};
+        const QByteArray values[] = {m_tree.path("data"), m_tree.path("system"),
+                                     m_tree.path("config"), m_tree.path("config")};
+        QByteArray saved[4];
+        for (int i = 0; i < 4; ++i) {
+            saved[i] = qgetenv(names[i]);
+            qputenv(names[i], values[i]);
+        }
+        FileLauncher::preload();
+        for (int i = 0; i < 4; ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], saved[i]);
+        }
     }
 
     TempTree m_tree;
