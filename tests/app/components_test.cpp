@@ -3,6 +3,8 @@
 
 #include "app/balloonpopup.h"
 #include "app/mainwindow.h"
+#include "filelist/filelistview.h"
+#include "platform/testdesktopapps.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -236,6 +238,18 @@ TEST_F(ComponentsTest, BalloonTakesCaptionCutsTextsAndReplacesTheOneShowing) {
         EXPECT_GT(popup->remainingMs(), 9000);
         EXPECT_LE(popup->remainingMs(), 10000);
     }
+}
+
+TEST_F(ComponentsTest, FileWithoutApplicationIsReportedInABalloon) {
+    TestDesktopApps::install();
+    TempTree dir;
+    dir.file("data.bin", QByteArray("\x00\x01\x02\xff", 4));
+    auto *list = window.findChild<FileListView *>("kezlistview1");
+    ASSERT_TRUE(list->setRootFolderCustomPath(QString::fromUtf8(dir.root())));
+    ASSERT_TRUE(waitUntil([&] { return !list->isEnumerating() && list->itemCount() == 1; }));
+    EXPECT_FALSE(list->openItem(list->itemAt(0)));
+    EXPECT_EQ(window.lastBalloon().text, "没有可以打开此文件的程序！");
+    EXPECT_EQ(window.lastBalloon().kind, bitError);
 }
 
 TEST(Translations, StandardButtonsReadChinese) {
