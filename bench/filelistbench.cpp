@@ -177,12 +177,18 @@ int runOurs(const std::string &dir) {
             completeMs = clock.nsecsElapsed() / 1e6;
         });
     });
+    // XZ_BENCH_FILTER_EARLY=text is typed as soon as the listing starts, so the rows that
+    // join afterwards (the complete listing included) are matched as they arrive.
+    FilterBox earlyBox;
+    earlyBox.setList(&list);
     BlockProbe probe;
     probe.start();
     static_cast<TimingApplication *>(qApp)->resetLongest();
     clock.start();
     if (!list.setRootFolderCustomPath(QFile::decodeName(dir.c_str())))
         return 1;
+    if (const char *early = std::getenv("XZ_BENCH_FILTER_EARLY"))
+        earlyBox.setEditText(QString::fromUtf8(early));
     while (completeMs < 0)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double clockCompleteMs = completeMs;

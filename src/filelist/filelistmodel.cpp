@@ -6,6 +6,8 @@
 #include "platform/folderwatcher.h"
 #include "platform/volumesource.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -83,7 +85,7 @@ void FileListModel::startListing(bool reread) {
     complete_.clear();
     appendTimer_.stop();
     listingClock_.start();
-    joiningRule_ = nullptr;
+    setJoiningRule(nullptr);
     if (!reread)
         resetItems({});
 }
@@ -97,12 +99,17 @@ void FileListModel::resetItems(QList<ShellItem> &&items, std::vector<quint8> &&h
     disposeOf(std::move(old));
 }
 
-std::vector<quint8> FileListModel::hiddenByJoiningRule(const QList<ShellItem> &items,
-                                                       int *count) const {
+void FileListModel::setJoiningRule(VisibilityRule rule) {
+    joiningRule_ = std::move(rule);
+    ++ruleSerial_;
+}
+
+std::vector<quint8> FileListModel::hiddenBy(const VisibilityRule &rule,
+                                            const QList<ShellItem> &items, int *count) {
     *count = 0;
-    if (!joiningRule_)
+    if (!rule)
         return {};
-    const std::vector<bool> visible = joiningRule_(items);
+    const std::vector<bool> visible = rule(items);
     std::vector<quint8> hidden(items.size(), 0);
     for (std::size_t row = 0; row < hidden.size() && row < visible.size(); ++row)
         if (!visible[row]) {
@@ -116,7 +123,7 @@ void FileListModel::applyJoiningRule(int first) {
     if (!joiningRule_ || first >= items_.size())
         return;
     int count = 0;
-    const std::vector<quint8> hidden = hiddenByJoiningRule(items_.mid(first), &count);
+    const std::vector<quint8> hidden = hiddenBy(joiningRule_, items_.mid(first), &count);
     if (count == 0)
         return;
     hidden_.resize(items_.size(), 0);
@@ -189,11 +196,11 @@ void FileListModel::onFinished(quint64 generation, int error, qint64) {
         return;
     lastError_ = error;
     appendTimer_.stop();
-    enumerating_ = false;
     if (watcher_)
         watcher_->addPrepared();
     QList<ShellItem> sorted = std::exchange(complete_, {});
     if (rereading_) {
+        enumerating_ = false;
         rereading_ = false;
         resetItems(std::move(sorted));
         emit shellNotify();
@@ -201,7 +208,46 @@ void FileListModel::onFinished(quint64 generation, int error, qint64) {
             changeTimer_.start();
         return;
     }
+    if (joiningRule_ && sorted.size() > kMatchOnWorkerMin) {
+        // The listing counts as running until its items are matched and shown.
+        matchOnWorker(std::move(sorted));
+        return;
+    }
+    enumerating_ = false;
     showComplete(std::move(sorted));
+    emit enumFinished();
+}
+
+void FileListModel::matchOnWorker(QList<ShellItem> &&sorted) {
+    QPointer<FileListModel> self(this);
+    QThreadPool::globalInstance()->start([self, listing = generation_, serial = ruleSerial_,
+                                          rule = joiningRule_, items = std::move(sorted)] {
+        int count = 0;
+        std::vector<quint8> hidden = hiddenBy(rule, items, &count);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, listing, serial, items, hidden = std::move(hidden)]() mutable {
+                if (self && listing == self->generation_)
+                    self->showMatched(serial, std::move(items), std::move(hidden));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FileListModel::showMatched(quint64 ruleSerial, QList<ShellItem> &&sorted,
+                                std::vector<quint8> &&hidden) {
+    if (ruleSerial != ruleSerial_) {
+        // The text changed meanwhile: the items are matched by the rule that holds now.
+        if (joiningRule_) {
+            matchOnWorker(std::move(sorted));
+            return;
+        }
+        hidden.clear();
+    }
+    enumerating_ = false;
+    pending_.clear();
+    pendingRows_ = 0;
+    resetItems(std::move(sorted), std::move(hidden));
     emit enumFinished();
 }
 
@@ -248,7 +294,7 @@ void FileListModel::resetWithJoiningRule(QList<ShellItem> &&items) {
     // The rule decides every row's visibility, as it decided the shown rows', before the
     // views see the new rows.
     int count = 0;
-    std::vector<quint8> hidden = hiddenByJoiningRule(items, &count);
+    std::vector<quint8> hidden = hiddenBy(joiningRule_, items, &count);
     resetItems(std::move(items), std::move(hidden));
 }
 

@@ -62,6 +62,9 @@ public:
     // Lists of at least this many items are freed on a worker: a million take most of a
     // second to free.
     static constexpr int kDisposeOnWorkerMin = 50000;
+    // A complete listing of more than this many items is matched by the joining rule on a
+    // worker: a million names take a few hundred ms, more than the window may stand still.
+    static constexpr int kMatchOnWorkerMin = 40000;
     // A change that arrives while a listing runs is re-read this long after it ends.
     static constexpr int kChangeCoalesceMs = 200;
 
@@ -97,13 +100,15 @@ public:
     // The item shows `text` in `column` instead of its own text until the items are re-read.
     void setDetailByThread(const ShellItem &item, int column, const QString &text);
 
-    // Which of `items` are shown (true) or hidden; any thread.
+    // Which of `items` are shown (true) or hidden.
     using VisibilityRule = std::function<std::vector<bool>(const QList<ShellItem> &items)>;
     // Items that join the list during the current listing from now on (appended rows, the
     // complete listing) are shown only where `rule` says so; an empty rule shows them all. A
     // new listing (another folder, a rebuild, a re-read) drops the rule: its items are all
-    // visible.
-    void setJoiningRule(VisibilityRule rule) { joiningRule_ = std::move(rule); }
+    // visible. A complete listing of more than kMatchOnWorkerMin items is matched on a worker
+    // and shown after (until then the listing counts as running). The rule may run on any
+    // thread.
+    void setJoiningRule(VisibilityRule rule);
     // Counts listings; an item list taken from one listing belongs to it.
     quint64 listingGeneration() const { return generation_; }
 
@@ -152,7 +157,11 @@ private:
     void applyJoiningRule(int first);
     // Replaces every item by `items` (the complete listing), hiding what the rule hides.
     void resetWithJoiningRule(QList<ShellItem> &&items);
-    std::vector<quint8> hiddenByJoiningRule(const QList<ShellItem> &items, int *count) const;
+    static std::vector<quint8> hiddenBy(const VisibilityRule &rule, const QList<ShellItem> &items,
+                                        int *count);
+    // A big complete listing is matched by the joining rule on a worker and shown after.
+    void matchOnWorker(QList<ShellItem> &&sorted);
+    void showMatched(quint64 ruleSerial, QList<ShellItem> &&sorted, std::vector<quint8> &&hidden);
     void announce(const QList<ShellItem> &items);
 
     FolderEnumerator *enumerator_ = nullptr;
@@ -165,6 +174,7 @@ private:
     QList<ShellItem> items_;
     std::vector<quint8> hidden_; // empty while everything is visible
     VisibilityRule joiningRule_;
+    quint64 ruleSerial_ = 0; // counts joining rules; a worker's match is for one of them
     int invisibleCount_ = 0;
     QHash<const void *, QString> sizeOverrides_;
     // Batches received but not yet shown, and their total size.
