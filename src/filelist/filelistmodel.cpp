@@ -199,23 +199,26 @@ void FileListModel::onFinished(quint64 generation, int error, qint64) {
     if (watcher_)
         watcher_->addPrepared();
     QList<ShellItem> sorted = std::exchange(complete_, {});
-    if (rereading_) {
-        enumerating_ = false;
-        rereading_ = false;
-        resetItems(std::move(sorted));
-        emit shellNotify();
-        if (rereadAgain_)
-            changeTimer_.start();
-        return;
-    }
     if (joiningRule_ && sorted.size() > kMatchOnWorkerMin) {
         // The listing counts as running until its items are matched and shown.
         matchOnWorker(std::move(sorted));
         return;
     }
     enumerating_ = false;
+    if (rereading_) {
+        resetWithJoiningRule(std::move(sorted));
+        endReread();
+        return;
+    }
     showComplete(std::move(sorted));
     emit enumFinished();
+}
+
+void FileListModel::endReread() {
+    rereading_ = false;
+    emit shellNotify();
+    if (rereadAgain_)
+        changeTimer_.start();
 }
 
 void FileListModel::matchOnWorker(QList<ShellItem> &&sorted) {
@@ -248,7 +251,10 @@ void FileListModel::showMatched(quint64 ruleSerial, QList<ShellItem> &&sorted,
     pending_.clear();
     pendingRows_ = 0;
     resetItems(std::move(sorted), std::move(hidden));
-    emit enumFinished();
+    if (rereading_)
+        endReread();
+    else
+        emit enumFinished();
 }
 
 void FileListModel::showComplete(QList<ShellItem> &&sorted) {

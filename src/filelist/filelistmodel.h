@@ -105,9 +105,9 @@ public:
     // Items that join the list during the current listing from now on (appended rows, the
     // complete listing) are shown only where `rule` says so; an empty rule shows them all. A
     // new listing (another folder, a rebuild, a re-read) drops the rule: its items are all
-    // visible. A complete listing of more than kMatchOnWorkerMin items is matched on a worker
-    // and shown after (until then the listing counts as running). The rule may run on any
-    // thread.
+    // visible unless a rule is set again while it runs. A complete listing of more than
+    // kMatchOnWorkerMin items is matched on a worker and shown after (until then the listing counts
+    // as running). The rule may run on any thread.
     void setJoiningRule(VisibilityRule rule);
     // Counts listings; an item list taken from one listing belongs to it.
     quint64 listingGeneration() const { return generation_; }
@@ -147,6 +147,7 @@ private:
     void onFinished(quint64 generation, int error, qint64 count);
     void appendPending();
     void showComplete(QList<ShellItem> &&sorted);
+    void endReread();
     void applyOrder(const std::vector<quint32> &order);
     static void disposeOf(QList<ShellItem> &&items);
     void onFolderChanged();

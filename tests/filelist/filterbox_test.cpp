@@ -112,7 +112,7 @@ TEST(FilterBox, BigListIsFilteredOnAWorkerAndOnlyTheLastTextApplies) {
 }
 
 // Text typed while a big folder is still listing filters the rows that arrive afterwards too,
-// whether the shown rows were matched at once or on the worker.
+// whether the shown rows were matched at once or on the worker, and while a change is re-read.
 TEST(FilterBox, RowsArrivingAfterTheTextAreFiltered) {
     TempFolder dir;
     const int count = 100000;
@@ -154,6 +154,21 @@ TEST(FilterBox, RowsArrivingAfterTheTextAreFiltered) {
         EXPECT_EQ(list.itemCount(), count) << moment.name;
         EXPECT_EQ(wrong(list), 0) << moment.name;
     }
+
+    // The same while a change is being re-read: the re-read items are matched too.
+    FileListView list;
+    FilterBox box;
+    box.setList(&list);
+    ASSERT_TRUE(list.setRootFolderCustomPath(dir.path()));
+    ASSERT_TRUE(waitListed(list, 20000));
+    dir.file("n777777.txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isEnumerating(); }, 5000));
+    box.setEditText("777");
+    ASSERT_TRUE(waitListed(list, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.itemCount() == count + 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleCount(list) == expected + 1; }, 3000))
+        << visibleCount(list) << " rows shown";
+    EXPECT_EQ(wrong(list), 0);
 }
 
 } // namespace
