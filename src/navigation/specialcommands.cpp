@@ -4,7 +4,6 @@
 #include "core/kezstr.h"
 #include "navigation/rundialog.h"
 #include "navigation/toollauncher.h"
-#include "platform/specialfolders.h"
 #include "platform/volumesource.h"
 
 #include <QAction>
@@ -51,10 +50,10 @@ void SpecialCommands::N10Click(const QAction *item) {
     }
     // A desktop may lack a folder (no templates, no autostart yet): the list would stay where
     // it is without a word.
-    const QByteArray folder = SpecialFolders::pathFor(number);
-    if (!folder.isEmpty() && !QFileInfo(QFile::decodeName(folder)).isDir()) {
+    const ShellItem place = ShellItem::fromRootFolderNumber(number);
+    if (place.isFileSystem() && !(place.exists() && place.isFolder())) {
         m_host.showMessage(QString::fromUtf8(kezstr(KezStr::SpecialFolderMissing))
-                               .replace(QLatin1String("%s"), QFile::decodeName(folder)),
+                               .replace(QLatin1String("%s"), QFile::decodeName(place.nativePath())),
                            kBitError);
         return;
     }
