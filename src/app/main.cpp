@@ -13,9 +13,10 @@ int main(int argc, char *argv[]) {
     installChineseTranslations(app);
     app.setWindowIcon(applicationIcon());
 
-    // A running instance closes (saving its files) before this one reads them.
+    // A running instance closes (saving its files) before this one reads them; this one then
+    // serves the next start's request, answered once the window exists.
     SingleInstance instance;
-    instance.closeRunningInstance();
+    instance.takeOver();
 
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kezstr(KezStr::EarlyTitle)));
     // The process ends when the main window has closed, not when its last window hides
@@ -26,10 +27,9 @@ int main(int argc, char *argv[]) {
     Tkezmainf window(QString(), arguments);
     QObject::connect(&window, &Tkezmainf::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // Serving close requests only once the window exists, so a request always finds the
+    // Close requests are answered only once the window exists, so a request always finds the
     // creation sequence done.
     instance.setCloseHandler([&window] { return window.close(); });
-    instance.listen();
     window.showMaximized();
     return app.exec();
 }

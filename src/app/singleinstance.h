@@ -1,47 +1,61 @@
 // SingleInstance: per-user takeover of a running instance through a local socket.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QLocalServer;
 class QLocalSocket;
 
 // One running instance per user, and a new instance always wins. The new instance calls
-// closeRunningInstance() before it builds its window: it connects to the running instance's
-// local server, asks it to close and waits, without a time limit, until that instance answers.
+// takeOver() before it builds its window: under a lock file it connects to the running
+// instance's local server, asks it to close, waits until that instance answers, and then
+// listens in its place. The lock makes the hand-overs of a burst of starts happen one after the
+// other, so each start closes the one before it and exactly one instance remains.
 // The running instance answers only after its close handler returned, that is after its
-// shutdown sequence wrote its files ("closed"), or after the close was abandoned ("failed").
-// Only the close request travels; the new instance's command line is never sent.
-// A socket left behind by a crashed instance refuses connections and is removed by listen().
-// User-interface thread only.
+// shutdown sequence wrote its files ("closed"), or after the close was abandoned ("failed");
+// requests that arrive before a close handler is set wait for it. There is no time limit on
+// that answer, but connecting gives up after about 2 s and the start goes on.
+// Socket and lock live in a folder only this user can enter (PrivateFolder), and a server run
+// by another user is never talked to. Only the close request travels; the new instance's
+// command line is never sent. A socket left behind by a crashed instance refuses connections
+// and is removed by listen(). User-interface thread only.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Takeover { NoneRunning, Closed, Refused };
 
-    // Per-user server name (carries the user id); the socket lives in the temporary folder.
-    static QString defaultName();
+    // The per-user folder of the socket and the lock; empty when no private folder exists,
+    // and then an instance neither looks for nor serves others.
+    static QString defaultFolder();
 
-    explicit SingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);
+    explicit SingleInstance(const QString &folder = defaultFolder(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    QString socketPath() const;
+    // Closes the running instance and starts listening, under the hand-over lock.
+    Takeover takeOver();
     Takeover closeRunningInstance();
     // Starts serving close requests. Removes a stale socket; false when a live instance still
     // holds the name (its close was refused) or the socket cannot be created.
     bool listen();
     bool isListening() const;
     // Runs the normal close path of this instance; returns true when the window closed.
-    void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
+    // Requests that waited for the handler are answered now.
+    void setCloseHandler(std::function<bool()> handler);
 
 private:
     void acceptConnections();
     void answerRequest(QLocalSocket *socket);
     bool someoneListens() const;
 
-    QString name_;
+    QString folder_;
     QLocalServer *server_ = nullptr;
     std::function<bool()> closeHandler_;
+    QList<QPointer<QLocalSocket>> waiting_;
 };
