@@ -13,8 +13,7 @@ int main(int argc, char *argv[]) {
     installChineseTranslations(app);
     app.setWindowIcon(applicationIcon());
 
-    // A running instance closes (saving its files) before this one reads them; this one then
-    // serves the next start's request, answered once the window exists.
+    // A running instance closes (saving its files) before this one reads them.
     SingleInstance instance;
     instance.takeOver();
 
@@ -27,9 +26,9 @@ int main(int argc, char *argv[]) {
     Tkezmainf window(QString(), arguments);
     QObject::connect(&window, &Tkezmainf::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // Close requests are answered only once the window exists, so a request always finds the
-    // creation sequence done.
-    instance.setCloseHandler([&window] { return window.close(); });
+    // Serving close requests only once the window exists, so a request always finds the
+    // creation sequence done; until then the next start waits for the hand-over lock.
+    instance.serve([&window] { return window.close(); });
     window.showMaximized();
     return app.exec();
 }

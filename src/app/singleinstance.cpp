@@ -40,7 +40,7 @@ QString SingleInstance::defaultFolder() {
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent), folder_(folder) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() = default; // out of line: FileLock is complete here
 
 QString SingleInstance::socketPath() const {
     return folder_.isEmpty() ? QString() : folder_ + QStringLiteral("/instance");
@@ -51,11 +51,17 @@ SingleInstance::Takeover SingleInstance::takeOver() {
         return Takeover::NoneRunning;
     // Held until this instance listens, so the next start finds it and no two starts run
     // their hand-overs at once.
-    const FileLock lock(folder_ + QStringLiteral("/instance.lock"));
-    const Takeover result = closeRunningInstance();
-    if (result != Takeover::Refused)
-        listen();
-    return result;
+    handOverLock_ = std::make_unique<FileLock>(folder_ + QStringLiteral("/instance.lock"));
+    takeover_ = closeRunningInstance();
+    return takeover_;
+}
+
+bool SingleInstance::serve(std::function<bool()> closeHandler) {
+    setCloseHandler(std::move(closeHandler));
+    // A refused close leaves the old instance serving; both then run, as after a failed close.
+    const bool listening = takeover_ != Takeover::Refused && listen();
+    handOverLock_.reset();
+    return listening;
 }
 
 SingleInstance::Takeover SingleInstance::closeRunningInstance() {
@@ -107,14 +113,6 @@ bool SingleInstance::isListening() const {
     return server_ && server_->isListening();
 }
 
-void SingleInstance::setCloseHandler(std::function<bool()> handler) {
-    closeHandler_ = std::move(handler);
-    const QList<QPointer<QLocalSocket>> waiting = std::exchange(waiting_, {});
-    for (const QPointer<QLocalSocket> &socket : waiting)
-        if (socket)
-            answerRequest(socket);
-}
-
 void SingleInstance::acceptConnections() {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -127,12 +125,6 @@ void SingleInstance::acceptConnections() {
 void SingleInstance::answerRequest(QLocalSocket *socket) {
     if (!socket->canReadLine())
         return;
-    if (!closeHandler_) {
-        // The window does not exist yet: the request is answered once it can be closed.
-        if (!waiting_.contains(socket))
-            waiting_.append(socket);
-        return;
-    }
     if (socket->readLine() != kCloseRequest) {
         socket->disconnectFromServer();
         return;

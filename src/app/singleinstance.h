@@ -1,26 +1,27 @@
 // SingleInstance: per-user takeover of a running instance through a local socket.
 #pragma once
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
-#include <utility>
+#include <memory>
 
+class FileLock;
 class QLocalServer;
 class QLocalSocket;
 
 // One running instance per user, and a new instance always wins. The new instance calls
-// takeOver() before it builds its window: under a lock file it connects to the running
-// instance's local server, asks it to close, waits until that instance answers, and then
-// listens in its place. The lock makes the hand-overs of a burst of starts happen one after the
-// other, so each start closes the one before it and exactly one instance remains.
+// takeOver() before it builds its window: it takes a lock file, connects to the running
+// instance's local server, asks it to close and waits until that instance answers. Once its
+// window exists it calls serve(), which listens in the old instance's place and only then
+// releases the lock. The lock makes the hand-overs of a burst of starts happen one after the
+// other, so each start closes the one before it and exactly one instance remains; a start
+// that dies on the way releases the lock with its end.
 // The running instance answers only after its close handler returned, that is after its
-// shutdown sequence wrote its files ("closed"), or after the close was abandoned ("failed");
-// requests that arrive before a close handler is set wait for it. There is no time limit on
-// that answer, but connecting gives up after about 2 s and the start goes on.
+// shutdown sequence wrote its files ("closed"), or after the close was abandoned ("failed").
+// There is no time limit on that answer, but connecting gives up after about 2 s and the
+// start goes on.
 // Socket and lock live in a folder only this user can enter (PrivateFolder), and a server run
 // by another user is never talked to. Only the close request travels; the new instance's
 // command line is never sent. A socket left behind by a crashed instance refuses connections
@@ -38,16 +39,18 @@ public:
     ~SingleInstance() override;
 
     QString socketPath() const;
-    // Closes the running instance and starts listening, under the hand-over lock.
+    // Takes the hand-over lock, held until serve(), and closes the running instance.
     Takeover takeOver();
+    // Sets the close handler, listens unless the old instance refused to close, and releases
+    // the hand-over lock. Returns whether this instance listens.
+    bool serve(std::function<bool()> closeHandler);
     Takeover closeRunningInstance();
     // Starts serving close requests. Removes a stale socket; false when a live instance still
     // holds the name (its close was refused) or the socket cannot be created.
     bool listen();
     bool isListening() const;
     // Runs the normal close path of this instance; returns true when the window closed.
-    // Requests that waited for the handler are answered now.
-    void setCloseHandler(std::function<bool()> handler);
+    void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
 
 private:
     void acceptConnections();
@@ -57,5 +60,6 @@ private:
     QString folder_;
     QLocalServer *server_ = nullptr;
     std::function<bool()> closeHandler_;
-    QList<QPointer<QLocalSocket>> waiting_;
+    std::unique_ptr<FileLock> handOverLock_;
+    Takeover takeover_ = Takeover::NoneRunning;
 };

@@ -29,7 +29,7 @@ SingleInstance::Takeover requestClose(const QString &name) {
 
 TEST(SingleInstance, RefusedCloseKeepsTheRunningInstanceServingAndAcceptedCloseFreesTheName) {
     TempFolder dir;
-    const QString name = dir.file("instance");
+    const QString name = dir.path();
     SingleInstance running(name);
     bool closeSucceeds = false;
     int closeRequests = 0;
