@@ -132,7 +132,7 @@ bool Tkezmainf::runShutdownSequence() {
         if (!keepSettings) {
             settings_->writeBool(kSettings, kShowHidden, checked("kezmenushowhide")); // 1
             settings_->writeBool(kSettings, kShowFolderTree,
-                                 checked("kezmenushowfoldertree"));                       // 2
+                                 checked("kezmenushowfoldertree"));                        // 2
             settings_->writeString(kSettings, kSkinName, skin_->skinName().toStdString()); // 3
         }
         const QString mruPath = programDir_ + "kezmru.kez"; // 4

@@ -59,7 +59,7 @@ SingleInstance::Takeover SingleInstance::takeOver() {
 bool SingleInstance::serve(std::function<bool()> closeHandler) {
     setCloseHandler(std::move(closeHandler));
     // A refused close leaves the old instance serving; both then run, as after a failed close.
-    const bool listening = takeover_ != Takeover::Refused && listen();
+    const bool listening = takeover_ != Takeover::Refused && listenInPlace();
     handOverLock_.reset();
     return listening;
 }
@@ -93,6 +93,14 @@ bool SingleInstance::someoneListens() const {
 }
 
 bool SingleInstance::listen() {
+    if (folder_.isEmpty() || isListening())
+        return isListening();
+    if (someoneListens())
+        return false;
+    return listenInPlace();
+}
+
+bool SingleInstance::listenInPlace() {
     if (folder_.isEmpty())
         return false;
     if (!server_) {
@@ -101,8 +109,6 @@ bool SingleInstance::listen() {
     }
     if (server_->isListening())
         return true;
-    if (someoneListens())
-        return false;
     // Left behind by an instance that did not end cleanly; the folder is ours alone, so the
     // socket is bound in place without the world-accessible detour of access options.
     QLocalServer::removeServer(socketPath());

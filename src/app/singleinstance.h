@@ -56,6 +56,9 @@ private:
     void acceptConnections();
     void answerRequest(QLocalSocket *socket);
     bool someoneListens() const;
+    // Binds the socket, replacing whatever is at its path: under the hand-over lock, after a
+    // takeover found no instance that answers.
+    bool listenInPlace();
 
     QString folder_;
     QLocalServer *server_ = nullptr;

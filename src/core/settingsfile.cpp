@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <optional>
-#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -473,7 +473,8 @@ bool SettingsFile::readBool(const std::string &section, const std::string &key, 
 
 int SettingsFile::readInteger(const std::string &section, const std::string &key, int def) const {
     int value = def;
-    if (auto text = lookup(readable(refused_, path_, readFunction_), section, key); text && parseInteger(*text, value))
+    if (auto text = lookup(readable(refused_, path_, readFunction_), section, key);
+        text && parseInteger(*text, value))
         return value;
     return def;
 }
@@ -497,9 +498,8 @@ void SettingsFile::writeInteger(const std::string &section, const std::string &k
 void SettingsFile::writeString(const std::string &section, const std::string &key,
                                const std::string &value) {
     // A name or value that would break the line structure cannot be stored faithfully.
-    if (refused_ || trim(key).empty() || key.find('=') != std::string::npos ||
-        hasLineBreak(key) || hasLineBreak(section) || section.find(']') != std::string::npos ||
-        hasLineBreak(value))
+    if (refused_ || trim(key).empty() || key.find('=') != std::string::npos || hasLineBreak(key) ||
+        hasLineBreak(section) || section.find(']') != std::string::npos || hasLineBreak(value))
         throw SettingsWriteError(path_);
     Document doc = load(path_, readFunction_);
     if (!doc.writable())
@@ -569,9 +569,9 @@ std::vector<std::string> SettingsFile::readSection(const std::string &section) c
     lines.reserve(keys.size());
     for (const std::string &key : keys) {
         const std::string &value = firstValue.at(lowerAscii(key));
-        lines.push_back(key + "=" +
-                        (utf8Length(value) > kMaxStringChars ? utf8Prefix(value, kMaxStringChars)
-                                                             : value));
+        lines.push_back(
+            key + "=" +
+            (utf8Length(value) > kMaxStringChars ? utf8Prefix(value, kMaxStringChars) : value));
     }
     return lines;
 }

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,10 +192,11 @@ TEST(RecentFolders, FileRoundTripsAwkwardNamesAndKeepsOldFileOnFailure) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_EQ(loaded.loadFromFile(fifo), AtomicFile::Status::NotRegular);
     EXPECT_TRUE(loaded.entries().empty());
-    EXPECT_EQ(loaded.loadFromFile(file, [](int, void *, std::size_t) -> ssize_t {
-        errno = EIO;
-        return -1;
-    }),
+    EXPECT_EQ(loaded.loadFromFile(file,
+                                  [](int, void *, std::size_t) -> ssize_t {
+                                      errno = EIO;
+                                      return -1;
+                                  }),
               AtomicFile::Status::ReadError);
     std::filesystem::remove_all(dir);
 }

@@ -237,8 +237,7 @@ ssize_t failAfterFirstBlock(int fd, void *buffer, std::size_t count) {
 }
 
 ssize_t endAfterFirstBlock(int fd, void *buffer, std::size_t count) {
-    return ::lseek(fd, 0, SEEK_CUR) == 0 ? ::read(fd, buffer, std::min<std::size_t>(count, 16))
-                                         : 0;
+    return ::lseek(fd, 0, SEEK_CUR) == 0 ? ::read(fd, buffer, std::min<std::size_t>(count, 16)) : 0;
 }
 
 int endsOfFile = 0;
@@ -266,8 +265,7 @@ TEST_F(SettingsFileTest, FileNotReadCompletelyReadsAsDefaultsAndIsNeverRewritten
         {"short read", endAfterFirstBlock, [&] { put(tabs); }, AtomicFile::Status::ReadError},
         {"fifo", nullptr, [&] { ::mkfifo(path.c_str(), 0644); }, AtomicFile::Status::NotRegular},
         {"folder", nullptr, [&] { fs::create_directory(path); }, AtomicFile::Status::NotRegular},
-        {"beyond 8 MB", nullptr,
-         [&] { put(tabs + "x=" + std::string(8u << 20, 'x') + "\n"); },
+        {"beyond 8 MB", nullptr, [&] { put(tabs + "x=" + std::string(8u << 20, 'x') + "\n"); },
          AtomicFile::Status::TooLarge},
     };
     for (const Case &c : cases) {
@@ -318,7 +316,8 @@ TEST_F(SettingsFileTest, UndecodableBytesStayAndTheRestIsWritten) {
         {"utf-16 unpaired surrogate", head + lone, head + lone + added},
         // One line of legacy bytes must not turn the UTF-8 lines into GB18030 text.
         {"utf-8 with a raw line", utf8 + "\xC4\xE3=/\xC4\xE3\n",
-         "[设置]\n皮肤名称=炫丽\n显示隐藏文件=1\n[标签]\n音乐=/home/用户/音乐\n\xC4\xE3=/\xC4\xE3\n"},
+         "[设置]\n皮肤名称=炫丽\n显示隐藏文件=1\n[标签]\n音乐=/home/用户/音乐\n\xC4\xE3=/"
+         "\xC4\xE3\n"},
     };
     SettingsFile file(path);
     for (const Case &c : cases) {
@@ -361,7 +360,7 @@ TEST_F(SettingsFileTest, TemporariesOfKilledWritesAreRemovedButNotOnesBeingWritt
     std::set<std::string> left;
     for (const auto &entry : fs::directory_iterator(dir))
         left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"tabfile.kez", "tabfile.kez.bak",
-                                           "tabfile.kez.1234567", "tabfile.kez.Busy01"}));
+    EXPECT_EQ(left, (std::set<std::string>{"tabfile.kez", "tabfile.kez.bak", "tabfile.kez.1234567",
+                                           "tabfile.kez.Busy01"}));
     ::close(busy);
 }
