@@ -275,6 +275,16 @@ TEST(MainWindow, Utf16SettingsWithUndecodableBytesStillCloseAndKeepThem) {
               5u);
 }
 
+TEST(MainWindow, TemporariesOfAKilledWriteAreRemovedAtStart) {
+    TempFolder dir;
+    dir.write("tabfile.kez", "[设置]\n浏览方式=4\n");
+    for (const char *name : {"tabfile.kez.Ab12Cd", "kezmru.kez.tmp", "kezmru.kez.q9W8e7"})
+        dir.write(name, "partial");
+    Tkezmainf w(dir.path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tabfile.kez"});
+    EXPECT_EQ(w.viewCode(), 4);
+}
+
 TEST(MainWindow, TrayExitSavesLikeClosingEvenWhileHidden) {
     TempFolder dir;
     Tkezmainf w(dir.path());
