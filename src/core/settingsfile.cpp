@@ -196,7 +196,15 @@ void decodeInto(const std::string &bytes, Document &doc) {
         doc.lines = splitLines(bytes.substr(3));
     } else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
         doc.encoding = Encoding::Utf16LeBom;
-        doc.lines = utf16Lines(bytes.substr(2), doc.tail);
+        // The whole body at once when it decodes (one converter instead of one per line).
+        const std::string body = bytes.substr(2);
+        const std::size_t whole = body.size() & ~std::size_t(1);
+        if (auto text = convert(body.substr(0, whole), "UTF-16LE", "UTF-8")) {
+            doc.lines = splitLines(*text);
+            doc.tail = body.substr(whole);
+        } else {
+            doc.lines = utf16Lines(body, doc.tail);
+        }
     } else {
         doc.lines = splitLines(bytes);
         doc.encoding = looksLikeGb18030(doc.lines) ? Encoding::Gb18030 : Encoding::Utf8;
@@ -350,6 +358,14 @@ bool isWritableTarget(const std::string &path) {
 }
 
 std::optional<std::string> encodeLines(const Document &doc, Encoding encoding) {
+    const bool hasRawLines =
+        std::any_of(doc.lines.begin(), doc.lines.end(), [](const Line &l) { return l.raw; });
+    if (!hasRawLines && encoding == Encoding::Utf16LeBom) {
+        auto body = convert(joinLines(doc.lines), "UTF-8", "UTF-16LE");
+        return body ? std::optional<std::string>("\xFF\xFE" + *body + doc.tail) : std::nullopt;
+    }
+    if (!hasRawLines && encoding == Encoding::Gb18030)
+        return convert(joinLines(doc.lines), "UTF-8", "GB18030");
     std::string bytes;
     switch (encoding) {
     case Encoding::Utf8:
