@@ -115,6 +115,11 @@ void Tkezmainf::runCreationSequence() {
             refusals << refusalText(mruPath, status);
         }
     }
+    // A read that failed after the check gave defaults that must not be written back.
+    if (!settings_->isRefused() && settings_->hadReadFailure()) {
+        settings_->refuse();
+        refusals.prepend(refusalText(programDir_ + "tabfile.kez", AtomicFile::Status::ReadError));
+    }
     if (!refusals.isEmpty())
         kezshowmessage(refusals.join('\n'), kBitError);
     // 22. A folder that does not exist leaves the list where it is.

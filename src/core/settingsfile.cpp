@@ -230,9 +230,15 @@ Document load(const std::string &path, AtomicFile::ReadFunction readFunction) {
     return doc;
 }
 
-// What reads see: the file, or nothing once it was refused.
-Document readable(bool refused, const std::string &path, AtomicFile::ReadFunction readFunction) {
-    return refused ? Document() : load(path, readFunction);
+// What reads see: the file, or nothing once it was refused. Notes a read that failed.
+Document readable(bool refused, bool &readFailed, const std::string &path,
+                  AtomicFile::ReadFunction readFunction) {
+    if (refused)
+        return Document();
+    Document doc = load(path, readFunction);
+    if (!doc.writable())
+        readFailed = true;
+    return doc;
 }
 
 std::string trim(const std::string &s) {
@@ -489,7 +495,7 @@ bool SettingsFile::readBool(const std::string &section, const std::string &key, 
 
 int SettingsFile::readInteger(const std::string &section, const std::string &key, int def) const {
     int value = def;
-    if (auto text = lookup(readable(refused_, path_, readFunction_), section, key);
+    if (auto text = lookup(readable(refused_, readFailed_, path_, readFunction_), section, key);
         text && parseInteger(*text, value))
         return value;
     return def;
@@ -497,7 +503,7 @@ int SettingsFile::readInteger(const std::string &section, const std::string &key
 
 std::string SettingsFile::readString(const std::string &section, const std::string &key,
                                      const std::string &def) const {
-    auto text = lookup(readable(refused_, path_, readFunction_), section, key);
+    auto text = lookup(readable(refused_, readFailed_, path_, readFunction_), section, key);
     if (!text)
         return def;
     return utf8Length(*text) > kMaxStringChars ? utf8Prefix(*text, kMaxStringChars) : *text;
@@ -557,7 +563,7 @@ bool SettingsFile::deleteKey(const std::string &section, const std::string &key)
 }
 
 std::vector<std::string> SettingsFile::sectionKeys(const std::string &section) const {
-    const Document doc = readable(refused_, path_, readFunction_);
+    const Document doc = readable(refused_, readFailed_, path_, readFunction_);
     std::vector<std::string> keys;
     if (auto range = findSection(doc.lines, section)) {
         for (std::size_t i = range->first + 1; i < range->second; ++i)
@@ -569,7 +575,7 @@ std::vector<std::string> SettingsFile::sectionKeys(const std::string &section) c
 
 std::vector<std::string> SettingsFile::readSection(const std::string &section) const {
     // One read of the file: each key's first value is found in one pass over the section.
-    const Document doc = readable(refused_, path_, readFunction_);
+    const Document doc = readable(refused_, readFailed_, path_, readFunction_);
     std::vector<std::string> keys;
     std::unordered_map<std::string, std::string> firstValue;
     if (auto range = findSection(doc.lines, section)) {

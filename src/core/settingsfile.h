@@ -18,6 +18,7 @@ private:
     std::string path_;
     AtomicFile::ReadFunction readFunction_ = nullptr;
     bool refused_ = false;
+    mutable bool readFailed_ = false;
 };
 
 // One INI file opened by path. It keeps no copy of the file: every read parses the file
@@ -43,6 +44,8 @@ public:
     // nothing read from a transient success is ever mixed with the defaults shown.
     void refuse() { refused_ = true; }
     bool isRefused() const { return refused_; }
+    // Whether a read since the object was made found the file unreadable (and gave defaults).
+    bool hadReadFailure() const { return readFailed_; }
     // Deletes temporary files a write killed part-way left beside the file.
     void removeStaleTemporaries() const;
 
@@ -79,4 +82,5 @@ private:
     std::string path_;
     AtomicFile::ReadFunction readFunction_ = nullptr;
     bool refused_ = false;
+    mutable bool readFailed_ = false;
 };

@@ -281,6 +281,7 @@ TEST_F(SettingsFileTest, FileNotReadCompletelyReadsAsDefaultsAndIsNeverRewritten
         EXPECT_EQ(check.get(), c.status);
         EXPECT_EQ(file.readInteger("设置", "浏览方式", 6), 6);
         EXPECT_TRUE(file.readSection("标签").empty());
+        EXPECT_TRUE(file.hadReadFailure());
         EXPECT_THROW(file.writeInteger("设置", "浏览方式", 6), SettingsWriteError);
         EXPECT_THROW(file.writeString("标签", "new", "/new"), SettingsWriteError);
         EXPECT_FALSE(file.deleteKey("标签", "t1"));
