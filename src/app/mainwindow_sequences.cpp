@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 using namespace settingskeys;
@@ -120,8 +121,10 @@ void Tkezmainf::runCreationSequence() {
         settings_->refuse();
         refusals.prepend(refusalText(programDir_ + "tabfile.kez", AtomicFile::Status::ReadError));
     }
+    // Shown once the message loop runs, so the balloon appears over the shown window.
     if (!refusals.isEmpty())
-        kezshowmessage(refusals.join('\n'), kBitError);
+        QTimer::singleShot(0, this,
+                           [this, text = refusals.join('\n')] { kezshowmessage(text, kBitError); });
     // 22. A folder that does not exist leaves the list where it is.
     if (!arguments_.isEmpty() && findChild<QAction *>("kezmenuregmypc")->isChecked())
         setListRootPath(commandLineFolder());

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
@@ -240,6 +241,10 @@ TEST(MainWindow, StateFileThatCannotBeReadIsReportedKeptAndDoesNotBlockTheClose)
         const QFileInfo before(path);
         Tkezmainf w(dir.path());
         EXPECT_EQ(w.viewCode(), 6);
+        QElapsedTimer shown;
+        shown.start();
+        while (w.lastBalloon().serial == 0 && shown.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(w.lastBalloon().text,
                   QStringLiteral("无法读取“%1”：%2。本次使用默认设置，不会改写这个文件。")
                       .arg(path, QString::fromUtf8(c.reason)));
