@@ -28,8 +28,9 @@ public:
     // Indexes of the menu entries: all but the newest (the folder shown now), newest first.
     std::vector<std::size_t> menuIndexes() const;
 
-    // The longest file loadFromFile() accepts; eleven paths take a few kilobytes.
-    static constexpr std::size_t kMaxFileBytes = 1u << 20;
+    // The longest file loadFromFile() accepts: eleven paths take a few kilobytes; the same
+    // limit as the settings file, so one message fits both.
+    static constexpr std::size_t kMaxFileBytes = 8u << 20;
 
     // Returns false when the file cannot be written; the old file then stays as it was.
     bool saveToFile(const std::string &path) const;

@@ -228,7 +228,7 @@ TEST(MainWindow, StateFileThatCannotBeReadIsReportedKeptAndDoesNotBlockTheClose)
              f.open(QIODevice::WriteOnly);
              f.write(big);
          },
-         "文件过大"},
+         "文件大于 8 MB"},
         {"recent folders fifo", "kezmru.kez",
          [](const QString &p) { ::mkfifo(QFile::encodeName(p).constData(), 0644); },
          "它不是普通文件"},
