@@ -15,7 +15,7 @@ int main(int argc, char *argv[]) {
 
     // A running instance closes (saving its files) before this one reads them.
     SingleInstance instance;
-    instance.closeRunningInstance();
+    instance.takeOver();
 
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kezstr(KezStr::EarlyTitle)));
     // The process ends when the main window has closed, not when its last window hides
@@ -27,9 +27,8 @@ int main(int argc, char *argv[]) {
     QObject::connect(&window, &Tkezmainf::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // Serving close requests only once the window exists, so a request always finds the
-    // creation sequence done.
-    instance.setCloseHandler([&window] { return window.close(); });
-    instance.listen();
+    // creation sequence done; until then the next start waits for the hand-over lock.
+    instance.serve([&window] { return window.close(); });
     window.showMaximized();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/balloon.h"
+#include "core/atomicfile.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -108,7 +109,8 @@ public:
     void clearDriveBar();
     void setAddressBoxColors(const QColor &background, const QColor &text);
     // Recent folders: load only when the file exists; save returns false when it cannot write.
-    void loadMru(const QString &path);
+    // Load returns what reading found (Read or Missing when usable).
+    AtomicFile::Status loadMru(const QString &path);
     bool saveMru(const QString &path);
     // The navigation pieces (null until built; the navigator needs the file list).
     Navigator *navigator() const { return navigator_; }
@@ -148,6 +150,7 @@ private:
     bool systemHidesExtensions() const;
     QString commandLineFolder() const;
     void reportError(const QString &text);
+    QString refusalText(const QString &path, AtomicFile::Status status) const;
     // Navigation (mainwindow_navhooks.cpp): couples list, tree, address box and commands.
     void createNavigator();
 
@@ -155,6 +158,8 @@ private:
     QStringList arguments_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<TabList> tabs_;
+    // "kezmru.kez" existed but could not be read at start: it is left as it is at shutdown.
+    bool mruRefused_ = false;
     SkinManager *skin_ = nullptr;
     Balloon *balloon_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;

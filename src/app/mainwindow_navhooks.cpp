@@ -77,8 +77,8 @@ void Tkezmainf::setAddressBoxColors(const QColor &background, const QColor &text
     addressBox_->popupTree()->setPalette(palette);
 }
 
-void Tkezmainf::loadMru(const QString &path) {
-    history_->loadRecent(path);
+AtomicFile::Status Tkezmainf::loadMru(const QString &path) {
+    return history_->loadRecent(path);
 }
 
 // Writes the recent-folders list; an empty list still writes its (empty) file.

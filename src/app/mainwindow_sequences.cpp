@@ -15,12 +15,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 using namespace settingskeys;
@@ -34,6 +36,13 @@ QString fromUtf8(const std::string &s) {
     return QString::fromStdString(s);
 }
 
+// Icon kind of the balloon that reports a refused state file.
+constexpr int kBitError = 3;
+
+bool isUsable(AtomicFile::Status status) {
+    return status == AtomicFile::Status::Read || status == AtomicFile::Status::Missing;
+}
+
 // The highest hue offset; a start picks one of 1..kHueRange so every start gets its own tint.
 constexpr int kHueRange = 360;
 
@@ -44,8 +53,16 @@ void Tkezmainf::runCreationSequence() {
     const QString appTitle = QString::fromUtf8(kezstr(KezStr::AppTitle));
     // 1. Extensions shown exactly when the system does not hide them.
     findChild<QAction *>("kezmenushowext")->setChecked(!systemHidesExtensions());
-    // 2.
+    // 2. A settings file that exists but cannot be read completely is kept as it is for the
+    // whole run: the window starts with the defaults and the close never rewrites it, so the
+    // program can always be closed and taken over.
     settings_ = std::make_unique<SettingsFile>(native(programDir_ + "tabfile.kez"));
+    settings_->removeStaleTemporaries();
+    QStringList refusals;
+    if (const AtomicFile::Status status = settings_->check(); !isUsable(status)) {
+        settings_->refuse();
+        refusals << refusalText(programDir_ + "tabfile.kez", status);
+    }
     // 3, 4.
     QGuiApplication::setApplicationDisplayName(appTitle);
     setWindowTitle(appTitle);
@@ -92,8 +109,22 @@ void Tkezmainf::runCreationSequence() {
     applyAddressBoxSkinColors();
     // 21.
     const QString mruPath = programDir_ + "kezmru.kez";
-    if (QFile::exists(mruPath))
-        loadMru(mruPath);
+    AtomicFile::removeStaleTemporaries(native(mruPath));
+    if (QFileInfo::exists(mruPath) || QFileInfo(mruPath).isSymLink()) {
+        if (const AtomicFile::Status status = loadMru(mruPath); !isUsable(status)) {
+            mruRefused_ = true;
+            refusals << refusalText(mruPath, status);
+        }
+    }
+    // A read that failed after the check gave defaults that must not be written back.
+    if (!settings_->isRefused() && settings_->hadReadFailure()) {
+        settings_->refuse();
+        refusals.prepend(refusalText(programDir_ + "tabfile.kez", AtomicFile::Status::ReadError));
+    }
+    // Shown once the message loop runs, so the balloon appears over the shown window.
+    if (!refusals.isEmpty())
+        QTimer::singleShot(0, this,
+                           [this, text = refusals.join('\n')] { kezshowmessage(text, kBitError); });
     // 22. A folder that does not exist leaves the list where it is.
     if (!arguments_.isEmpty() && findChild<QAction *>("kezmenuregmypc")->isChecked())
         setListRootPath(commandLineFolder());
@@ -104,14 +135,21 @@ bool Tkezmainf::runShutdownSequence() {
         return true;
     auto checked = [this](const char *name) { return findChild<QAction *>(name)->isChecked(); };
     try {
-        settings_->writeBool(kSettings, kShowHidden, checked("kezmenushowhide"));           // 1
-        settings_->writeBool(kSettings, kShowFolderTree, checked("kezmenushowfoldertree")); // 2
-        settings_->writeString(kSettings, kSkinName, skin_->skinName().toStdString());      // 3
-        const QString mruPath = programDir_ + "kezmru.kez";                                 // 4
-        if (!saveMru(mruPath))
+        // A file refused at start is left as it is (creation step 2).
+        const bool keepSettings = settings_->isRefused();
+        if (!keepSettings) {
+            settings_->writeBool(kSettings, kShowHidden, checked("kezmenushowhide")); // 1
+            settings_->writeBool(kSettings, kShowFolderTree,
+                                 checked("kezmenushowfoldertree"));                        // 2
+            settings_->writeString(kSettings, kSkinName, skin_->skinName().toStdString()); // 3
+        }
+        const QString mruPath = programDir_ + "kezmru.kez"; // 4
+        if (!mruRefused_ && !saveMru(mruPath))
             throw SettingsWriteError(native(mruPath));
-        settings_->writeInteger(kSettings, kViewCode, viewCode());                  // 5
-        settings_->writeBool(kSettings, kFolderHandler, checked("kezmenuregmypc")); // 6
+        if (!keepSettings) {
+            settings_->writeInteger(kSettings, kViewCode, viewCode());                  // 5
+            settings_->writeBool(kSettings, kFolderHandler, checked("kezmenuregmypc")); // 6
+        }
     } catch (const SettingsWriteError &error) {
         // The close is abandoned: nothing after the failing step runs, the window stays usable.
         reportError(QFile::decodeName(error.what()));
@@ -122,6 +160,17 @@ bool Tkezmainf::runShutdownSequence() {
     settings_.reset(); // 9
     tabRow_->setStorage(nullptr, nullptr);
     return true;
+}
+
+// The balloon text naming a state file that is left untouched this run, and why.
+QString Tkezmainf::refusalText(const QString &path, AtomicFile::Status status) const {
+    KezStr reason = KezStr::FileReadError;
+    if (status == AtomicFile::Status::NotRegular)
+        reason = KezStr::FileNotRegular;
+    else if (status == AtomicFile::Status::TooLarge)
+        reason = KezStr::FileTooLarge;
+    return QString::asprintf(kezstr(KezStr::StateFileRefused), path.toUtf8().constData(),
+                             kezstr(reason));
 }
 
 void Tkezmainf::reportError(const QString &text) {

@@ -1,10 +1,11 @@
-// SingleInstance: the close request protocol over QLocalSocket.
+// SingleInstance: the hand-over lock and the close request protocol over QLocalSocket.
 #include "app/singleinstance.h"
+
+#include "platform/filelock.h"
+#include "platform/privatefolder.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
 
 namespace {
 
@@ -12,27 +13,62 @@ const QByteArray kCloseRequest = "close\n";
 const QByteArray kClosedReply = "closed\n";
 const QByteArray kFailedReply = "failed\n";
 
-// How long a connection attempt may take before the name counts as not served; a live
-// instance accepts at once, the kernel queues the connection even while it is busy.
-constexpr int kConnectMs = 3000;
+// How long a connection attempt may take before the start goes on without a takeover; a live
+// instance's socket accepts at once (the kernel queues the connection even while it is busy).
+constexpr int kConnectMs = 2000;
 // How long to wait for a closed instance to drop the connection after its answer.
 constexpr int kDisconnectMs = 5000;
 
-} // namespace
-
-QString SingleInstance::defaultName() {
-    return QStringLiteral("xingzhou-%1").arg(static_cast<qulonglong>(::getuid()));
+// Connects to the server at `path`; false unless it is served by a process of this user.
+bool connectToOwnServer(QLocalSocket &socket, const QString &path) {
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kConnectMs))
+        return false;
+    if (!PrivateFolder::peerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
+    return true;
 }
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent)
-    : QObject(parent), name_(name) {}
+} // namespace
 
-SingleInstance::~SingleInstance() = default;
+QString SingleInstance::defaultFolder() {
+    return PrivateFolder::forProgram(QStringLiteral("xingzhou"));
+}
+
+SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+    : QObject(parent), folder_(folder) {}
+
+SingleInstance::~SingleInstance() = default; // out of line: FileLock is complete here
+
+QString SingleInstance::socketPath() const {
+    return folder_.isEmpty() ? QString() : folder_ + QStringLiteral("/instance");
+}
+
+SingleInstance::Takeover SingleInstance::takeOver() {
+    if (folder_.isEmpty())
+        return Takeover::NoneRunning;
+    // Held until this instance listens, so the next start finds it and no two starts run
+    // their hand-overs at once.
+    handOverLock_ = std::make_unique<FileLock>(folder_ + QStringLiteral("/instance.lock"));
+    takeover_ = closeRunningInstance();
+    return takeover_;
+}
+
+bool SingleInstance::serve(std::function<bool()> closeHandler) {
+    setCloseHandler(std::move(closeHandler));
+    // A refused close leaves the old instance serving; both then run, as after a failed close.
+    const bool listening = takeover_ != Takeover::Refused && listenInPlace();
+    handOverLock_.reset();
+    return listening;
+}
 
 SingleInstance::Takeover SingleInstance::closeRunningInstance() {
+    if (folder_.isEmpty())
+        return Takeover::NoneRunning;
     QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(kConnectMs))
+    if (!connectToOwnServer(socket, socketPath()))
         return Takeover::NoneRunning;
     socket.write(kCloseRequest);
     socket.waitForBytesWritten(kConnectMs);
@@ -51,24 +87,32 @@ SingleInstance::Takeover SingleInstance::closeRunningInstance() {
 
 bool SingleInstance::someoneListens() const {
     QLocalSocket probe;
-    probe.connectToServer(name_);
-    const bool connected = probe.waitForConnected(kConnectMs);
+    const bool connected = connectToOwnServer(probe, socketPath());
     probe.abort();
     return connected;
 }
 
 bool SingleInstance::listen() {
-    if (!server_) {
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    }
-    // Listening with access options binds elsewhere and renames over the name, which would
-    // silently take the name from a live instance; so ask first whether one serves it.
+    if (folder_.isEmpty() || isListening())
+        return isListening();
     if (someoneListens())
         return false;
-    QLocalServer::removeServer(name_); // left behind by an instance that did not end cleanly
-    return server_->listen(name_);
+    return listenInPlace();
+}
+
+bool SingleInstance::listenInPlace() {
+    if (folder_.isEmpty())
+        return false;
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    }
+    if (server_->isListening())
+        return true;
+    // Left behind by an instance that did not end cleanly; the folder is ours alone, so the
+    // socket is bound in place without the world-accessible detour of access options.
+    QLocalServer::removeServer(socketPath());
+    return server_->listen(socketPath());
 }
 
 bool SingleInstance::isListening() const {
@@ -91,7 +135,7 @@ void SingleInstance::answerRequest(QLocalSocket *socket) {
         socket->disconnectFromServer();
         return;
     }
-    const bool closed = closeHandler_ ? closeHandler_() : false;
+    const bool closed = closeHandler_();
     socket->write(closed ? kClosedReply : kFailedReply);
     socket->waitForBytesWritten(kDisconnectMs);
     if (closed) {

@@ -5,29 +5,45 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class FileLock;
 class QLocalServer;
 class QLocalSocket;
 
 // One running instance per user, and a new instance always wins. The new instance calls
-// closeRunningInstance() before it builds its window: it connects to the running instance's
-// local server, asks it to close and waits, without a time limit, until that instance answers.
+// takeOver() before it builds its window: it takes a lock file, connects to the running
+// instance's local server, asks it to close and waits until that instance answers. Once its
+// window exists it calls serve(), which listens in the old instance's place and only then
+// releases the lock. The lock makes the hand-overs of a burst of starts happen one after the
+// other, so each start closes the one before it and exactly one instance remains; a start
+// that dies on the way releases the lock with its end.
 // The running instance answers only after its close handler returned, that is after its
 // shutdown sequence wrote its files ("closed"), or after the close was abandoned ("failed").
-// Only the close request travels; the new instance's command line is never sent.
-// A socket left behind by a crashed instance refuses connections and is removed by listen().
-// User-interface thread only.
+// There is no time limit on that answer, but connecting gives up after about 2 s and the
+// start goes on.
+// Socket and lock live in a folder only this user can enter (PrivateFolder), and a server run
+// by another user is never talked to. Only the close request travels; the new instance's
+// command line is never sent. A socket left behind by a crashed instance refuses connections
+// and is removed by listen(). User-interface thread only.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Takeover { NoneRunning, Closed, Refused };
 
-    // Per-user server name (carries the user id); the socket lives in the temporary folder.
-    static QString defaultName();
+    // The per-user folder of the socket and the lock; empty when no private folder exists,
+    // and then an instance neither looks for nor serves others.
+    static QString defaultFolder();
 
-    explicit SingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);
+    explicit SingleInstance(const QString &folder = defaultFolder(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    QString socketPath() const;
+    // Takes the hand-over lock, held until serve(), and closes the running instance.
+    Takeover takeOver();
+    // Sets the close handler, listens unless the old instance refused to close, and releases
+    // the hand-over lock. Returns whether this instance listens.
+    bool serve(std::function<bool()> closeHandler);
     Takeover closeRunningInstance();
     // Starts serving close requests. Removes a stale socket; false when a live instance still
     // holds the name (its close was refused) or the socket cannot be created.
@@ -40,8 +56,13 @@ private:
     void acceptConnections();
     void answerRequest(QLocalSocket *socket);
     bool someoneListens() const;
+    // Binds the socket, replacing whatever is at its path: under the hand-over lock, after a
+    // takeover found no instance that answers.
+    bool listenInPlace();
 
-    QString name_;
+    QString folder_;
     QLocalServer *server_ = nullptr;
     std::function<bool()> closeHandler_;
+    std::unique_ptr<FileLock> handOverLock_;
+    Takeover takeover_ = Takeover::NoneRunning;
 };

@@ -2,13 +2,7 @@
 #include "core/recentfolders.h"
 #include "core/visitedlist.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 void RecentFolders::record(const std::string &key) {
     if (m_skipNext && *m_skipNext == key) {
@@ -88,32 +82,17 @@ bool RecentFolders::saveToFile(const std::string &path) const {
         text += escapeLine(key);
         text += '\n';
     }
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return AtomicFile::replace(path, text);
 }
 
-void RecentFolders::loadFromFile(const std::string &path) {
+AtomicFile::Status RecentFolders::loadFromFile(const std::string &path,
+                                               AtomicFile::ReadFunction readFunction) {
     clear();
-    std::ifstream in(path, std::ios::binary);
+    const AtomicFile::ReadResult read = AtomicFile::read(path, kMaxFileBytes, readFunction);
+    if (read.status != AtomicFile::Status::Read) {
+        return read.status;
+    }
+    std::istringstream in(read.bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -121,4 +100,5 @@ void RecentFolders::loadFromFile(const std::string &path) {
         }
         append(unescapeLine(line));
     }
+    return read.status;
 }

@@ -1,6 +1,8 @@
 // RecentFolders: the recently visited folders, their recording rules and their file.
 #pragma once
 
+#include "core/atomicfile.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,10 +28,16 @@ public:
     // Indexes of the menu entries: all but the newest (the folder shown now), newest first.
     std::vector<std::size_t> menuIndexes() const;
 
+    // The longest file loadFromFile() accepts: eleven paths take a few kilobytes; the same
+    // limit as the settings file, so one message fits both.
+    static constexpr std::size_t kMaxFileBytes = 8u << 20;
+
     // Returns false when the file cannot be written; the old file then stays as it was.
     bool saveToFile(const std::string &path) const;
-    // Replaces the list with the file's content; a missing or unreadable file gives an empty list.
-    void loadFromFile(const std::string &path);
+    // Replaces the list with the file's content; a missing file or one that cannot be read
+    // completely gives an empty list. Returns what reading found (Read or Missing when usable).
+    AtomicFile::Status loadFromFile(const std::string &path,
+                                    AtomicFile::ReadFunction readFunction = nullptr);
 
     static std::string escapeLine(const std::string &key);
     static std::string unescapeLine(const std::string &line);

@@ -1,6 +1,8 @@
 // SettingsFile: INI parsing, encoding detection and atomic replacement of the file.
 #include "core/settingsfile.h"
 
+#include "core/atomicfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -11,12 +13,16 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
 // The longest string value a read returns, in characters (the limit of the file format's
 // fixed read buffer, kept so values behave the same across implementations).
 constexpr std::size_t kMaxStringChars = 2047;
+// A settings file larger than this is refused: 5,000 saved tabs take about half a megabyte, and
+// every read and write handles the whole file, which must stay quick on the UI thread.
+constexpr std::size_t kMaxFileBytes = 8u << 20;
 
 enum class Encoding { Utf8, Utf8Bom, Utf16LeBom, Gb18030 };
 
@@ -29,8 +35,11 @@ struct Line {
 struct Document {
     Encoding encoding = Encoding::Utf8;
     std::vector<Line> lines;
-    bool existed = false;
-    bool lossy = false; // bytes that no supported encoding decodes were dropped
+    std::string tail; // an odd last byte of a UTF-16 file, kept and written back after the lines
+    AtomicFile::Status status = AtomicFile::Status::Missing;
+    bool existed() const { return status == AtomicFile::Status::Read; }
+    // Only a file read completely, or no file at all, may be rewritten.
+    bool writable() const { return existed() || status == AtomicFile::Status::Missing; }
 };
 
 bool isValidUtf8(const std::string &s) {
@@ -103,61 +112,6 @@ std::optional<std::string> convert(const std::string &input, const char *from, c
     return out;
 }
 
-std::optional<std::string> readBytes(const std::string &path) {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return std::nullopt;
-    std::string data;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    std::fclose(f);
-    return data;
-}
-
-std::string decode(const std::string &bytes, Encoding &encoding, bool &lossy) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        encoding = Encoding::Utf8Bom;
-        return bytes.substr(3);
-    }
-    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
-        encoding = Encoding::Utf16LeBom;
-        std::string body = bytes.substr(2);
-        if (body.size() % 2) {
-            body.pop_back();
-            lossy = true;
-        }
-        if (auto text = convert(body, "UTF-16LE", "UTF-8"))
-            return *text;
-        lossy = true;
-        return convert(body, "UTF-16LE", "UTF-8//IGNORE").value_or(std::string());
-    }
-    if (isValidUtf8(bytes)) {
-        encoding = Encoding::Utf8;
-        return bytes;
-    }
-    // Decoded line by line in load(), so a line that is not GB18030 either survives as bytes.
-    encoding = Encoding::Gb18030;
-    return bytes;
-}
-
-std::optional<std::string> encode(const std::string &text, Encoding encoding) {
-    switch (encoding) {
-    case Encoding::Utf8:
-        return text;
-    case Encoding::Utf8Bom:
-        return "\xEF\xBB\xBF" + text;
-    case Encoding::Utf16LeBom:
-        if (auto body = convert(text, "UTF-8", "UTF-16LE"))
-            return "\xFF\xFE" + *body;
-        return std::nullopt;
-    case Encoding::Gb18030:
-        return convert(text, "UTF-8", "GB18030");
-    }
-    return std::nullopt;
-}
-
 std::vector<Line> splitLines(const std::string &text) {
     std::vector<Line> lines;
     std::size_t start = 0;
@@ -183,21 +137,107 @@ std::string joinLines(const std::vector<Line> &lines) {
     return out;
 }
 
-Document load(const std::string &path) {
-    Document doc;
-    if (auto bytes = readBytes(path)) {
-        doc.existed = true;
-        doc.lines = splitLines(decode(*bytes, doc.encoding, doc.lossy));
-        if (doc.encoding == Encoding::Gb18030) {
-            // CR and LF never occur inside a GB18030 character, so lines split safely.
-            for (Line &line : doc.lines) {
-                if (auto text = convert(line.text, "GB18030", "UTF-8"))
-                    line.text = *text;
-                else
-                    line.raw = true;
-            }
+// Splits a UTF-16LE body on CR and LF code units; each line is decoded on its own, and a line
+// with an unpaired surrogate is kept as its bytes. An odd last byte goes to `tail`.
+std::vector<Line> utf16Lines(const std::string &body, std::string &tail) {
+    std::vector<Line> lines;
+    const std::size_t units = body.size() / 2;
+    auto unitAt = [&body](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(body[2 * i])) |
+               (static_cast<unsigned>(static_cast<unsigned char>(body[2 * i + 1])) << 8);
+    };
+    auto addLine = [&](std::size_t from, std::size_t to, std::string eol) {
+        const std::string bytes = body.substr(2 * from, 2 * (to - from));
+        if (auto text = convert(bytes, "UTF-16LE", "UTF-8"))
+            lines.push_back({*text, std::move(eol), false});
+        else
+            lines.push_back({bytes, std::move(eol), true});
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const unsigned unit = unitAt(i);
+        if (unit != '\r' && unit != '\n')
+            continue;
+        std::string eol(1, static_cast<char>(unit));
+        std::size_t next = i + 1;
+        if (unit == '\r' && next < units && unitAt(next) == '\n') {
+            eol += '\n';
+            ++next;
+        }
+        addLine(start, i, eol);
+        start = next;
+        i = next - 1;
+    }
+    if (start < units)
+        addLine(start, units, "");
+    tail = body.substr(2 * units);
+    return lines;
+}
+
+bool isAscii(const std::string &s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// A file without byte-order mark is UTF-8 unless most of its non-ASCII lines are not UTF-8, so
+// one stray line never changes how the others are read.
+bool looksLikeGb18030(const std::vector<Line> &lines) {
+    std::size_t utf8 = 0, other = 0;
+    for (const Line &line : lines) {
+        if (isAscii(line.text))
+            continue;
+        ++(isValidUtf8(line.text) ? utf8 : other);
+    }
+    return other > utf8;
+}
+
+void decodeInto(const std::string &bytes, Document &doc) {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        doc.encoding = Encoding::Utf8Bom;
+        doc.lines = splitLines(bytes.substr(3));
+    } else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        doc.encoding = Encoding::Utf16LeBom;
+        // The whole body at once when it decodes (one converter instead of one per line).
+        const std::string body = bytes.substr(2);
+        const std::size_t whole = body.size() & ~std::size_t(1);
+        if (auto text = convert(body.substr(0, whole), "UTF-16LE", "UTF-8")) {
+            doc.lines = splitLines(*text);
+            doc.tail = body.substr(whole);
+        } else {
+            doc.lines = utf16Lines(body, doc.tail);
+        }
+    } else {
+        doc.lines = splitLines(bytes);
+        doc.encoding = looksLikeGb18030(doc.lines) ? Encoding::Gb18030 : Encoding::Utf8;
+        if (doc.encoding != Encoding::Gb18030)
+            return;
+        // CR and LF never occur inside a GB18030 character, so lines split safely; a line that
+        // is not GB18030 either survives as bytes.
+        for (Line &line : doc.lines) {
+            if (auto text = convert(line.text, "GB18030", "UTF-8"))
+                line.text = *text;
+            else
+                line.raw = true;
         }
     }
+}
+
+Document load(const std::string &path, AtomicFile::ReadFunction readFunction) {
+    Document doc;
+    AtomicFile::ReadResult read = AtomicFile::read(path, kMaxFileBytes, readFunction);
+    doc.status = read.status;
+    if (doc.existed())
+        decodeInto(read.bytes, doc);
+    return doc;
+}
+
+// What reads see: the file, or nothing once it was refused. Notes a read that failed.
+Document readable(bool refused, bool &readFailed, const std::string &path,
+                  AtomicFile::ReadFunction readFunction) {
+    if (refused)
+        return Document();
+    Document doc = load(path, readFunction);
+    if (!doc.writable())
+        readFailed = true;
     return doc;
 }
 
@@ -207,6 +247,13 @@ std::string trim(const std::string &s) {
         return {};
     const auto last = s.find_last_not_of(" \t");
     return s.substr(first, last - first + 1);
+}
+
+std::string lowerAscii(std::string s) {
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
 }
 
 bool equalsNoCase(const std::string &a, const std::string &b) {
@@ -286,9 +333,8 @@ std::optional<std::size_t> findKey(const std::vector<Line> &lines, const std::st
     return std::nullopt;
 }
 
-std::optional<std::string> lookup(const std::string &path, const std::string &section,
+std::optional<std::string> lookup(const Document &doc, const std::string &section,
                                   const std::string &key) {
-    const Document doc = load(path);
     if (auto index = findKey(doc.lines, section, key))
         return valueOf(doc.lines[*index].text);
     return std::nullopt;
@@ -317,36 +363,49 @@ bool isWritableTarget(const std::string &path) {
     return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-bool writeAll(int fd, const std::string &data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+std::optional<std::string> encodeLines(const Document &doc, Encoding encoding) {
+    const bool hasRawLines =
+        std::any_of(doc.lines.begin(), doc.lines.end(), [](const Line &l) { return l.raw; });
+    if (!hasRawLines && encoding == Encoding::Utf16LeBom) {
+        auto body = convert(joinLines(doc.lines), "UTF-8", "UTF-16LE");
+        return body ? std::optional<std::string>("\xFF\xFE" + *body + doc.tail) : std::nullopt;
     }
-    return true;
+    if (!hasRawLines && encoding == Encoding::Gb18030)
+        return convert(joinLines(doc.lines), "UTF-8", "GB18030");
+    std::string bytes;
+    switch (encoding) {
+    case Encoding::Utf8:
+        return joinLines(doc.lines);
+    case Encoding::Utf8Bom:
+        return "\xEF\xBB\xBF" + joinLines(doc.lines);
+    case Encoding::Utf16LeBom:
+        bytes = "\xFF\xFE";
+        for (const Line &line : doc.lines) {
+            auto text = line.raw ? std::optional<std::string>(line.text)
+                                 : convert(line.text, "UTF-8", "UTF-16LE");
+            auto eol = convert(line.eol, "UTF-8", "UTF-16LE");
+            if (!text || !eol)
+                return std::nullopt;
+            bytes += *text + *eol;
+        }
+        return bytes + doc.tail;
+    case Encoding::Gb18030:
+        for (const Line &line : doc.lines) {
+            auto text = line.raw ? std::optional<std::string>(line.text)
+                                 : convert(line.text, "UTF-8", "GB18030");
+            if (!text)
+                return std::nullopt;
+            bytes += *text + line.eol;
+        }
+        return bytes;
+    }
+    return std::nullopt;
 }
 
-std::string directoryOf(const std::string &path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes `data` to a temporary file beside `path`, flushes it and renames it over `path`,
-// so readers see either the old or the new file, never a partial one.
-bool replaceFile(const std::string &path, const std::string &data) {
+bool save(const std::string &path, const Document &doc) {
+    // Never rewrite a file that was not read completely: that would drop what was not read.
+    if (!doc.writable())
+        return false;
     std::string target = path;
     if (char *real = ::realpath(path.c_str(), nullptr)) { // write through a symbolic link
         target = real;
@@ -354,45 +413,8 @@ bool replaceFile(const std::string &path, const std::string &data) {
     }
     if (!isWritableTarget(target))
         return false;
-    struct stat old {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0;
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    const mode_t mode = hadFile ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const int dirFd = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
-bool save(const std::string &path, const Document &doc) {
-    if (doc.lossy) // rewriting would silently drop the undecodable bytes
-        return false;
-    if (doc.existed && doc.encoding == Encoding::Gb18030) {
-        std::string bytes;
-        for (const Line &line : doc.lines) {
-            auto text = line.raw ? std::optional<std::string>(line.text)
-                                 : convert(line.text, "UTF-8", "GB18030");
-            if (!text)
-                return false;
-            bytes += *text + line.eol;
-        }
-        return replaceFile(path, bytes);
-    }
-    auto bytes = encode(joinLines(doc.lines), doc.existed ? doc.encoding : Encoding::Utf8);
-    return bytes && replaceFile(path, *bytes);
+    auto bytes = encodeLines(doc, doc.existed() ? doc.encoding : Encoding::Utf8);
+    return bytes && AtomicFile::replace(target, *bytes);
 }
 
 std::size_t utf8Length(const std::string &s) {
@@ -433,7 +455,8 @@ bool parseDigits(const std::string &digits, int base, long long &out) {
 
 } // namespace
 
-SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
+SettingsFile::SettingsFile(std::string path, AtomicFile::ReadFunction readFunction)
+    : path_(std::move(path)), readFunction_(readFunction) {}
 
 bool SettingsFile::parseInteger(const std::string &raw, int &out) {
     std::string text = trim(raw);
@@ -462,20 +485,25 @@ bool SettingsFile::parseInteger(const std::string &raw, int &out) {
     return true;
 }
 
+AtomicFile::Status SettingsFile::check() const {
+    return AtomicFile::read(path_, kMaxFileBytes, readFunction_).status;
+}
+
 bool SettingsFile::readBool(const std::string &section, const std::string &key, bool def) const {
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
 int SettingsFile::readInteger(const std::string &section, const std::string &key, int def) const {
     int value = def;
-    if (auto text = lookup(path_, section, key); text && parseInteger(*text, value))
+    if (auto text = lookup(readable(refused_, readFailed_, path_, readFunction_), section, key);
+        text && parseInteger(*text, value))
         return value;
     return def;
 }
 
 std::string SettingsFile::readString(const std::string &section, const std::string &key,
                                      const std::string &def) const {
-    auto text = lookup(path_, section, key);
+    auto text = lookup(readable(refused_, readFailed_, path_, readFunction_), section, key);
     if (!text)
         return def;
     return utf8Length(*text) > kMaxStringChars ? utf8Prefix(*text, kMaxStringChars) : *text;
@@ -492,10 +520,12 @@ void SettingsFile::writeInteger(const std::string &section, const std::string &k
 void SettingsFile::writeString(const std::string &section, const std::string &key,
                                const std::string &value) {
     // A name or value that would break the line structure cannot be stored faithfully.
-    if (trim(key).empty() || key.find('=') != std::string::npos || hasLineBreak(key) ||
+    if (refused_ || trim(key).empty() || key.find('=') != std::string::npos || hasLineBreak(key) ||
         hasLineBreak(section) || section.find(']') != std::string::npos || hasLineBreak(value))
         throw SettingsWriteError(path_);
-    Document doc = load(path_);
+    Document doc = load(path_, readFunction_);
+    if (!doc.writable())
+        throw SettingsWriteError(path_);
     const std::string eol = lineEnding(doc.lines);
     if (auto index = findKey(doc.lines, section, key)) {
         Line &line = doc.lines[*index];
@@ -520,7 +550,11 @@ void SettingsFile::writeString(const std::string &section, const std::string &ke
 }
 
 bool SettingsFile::deleteKey(const std::string &section, const std::string &key) {
-    Document doc = load(path_);
+    if (refused_)
+        return false;
+    Document doc = load(path_, readFunction_);
+    if (!doc.writable())
+        return false;
     auto index = findKey(doc.lines, section, key);
     if (!index)
         return true;
@@ -529,7 +563,7 @@ bool SettingsFile::deleteKey(const std::string &section, const std::string &key)
 }
 
 std::vector<std::string> SettingsFile::sectionKeys(const std::string &section) const {
-    const Document doc = load(path_);
+    const Document doc = readable(refused_, readFailed_, path_, readFunction_);
     std::vector<std::string> keys;
     if (auto range = findSection(doc.lines, section)) {
         for (std::size_t i = range->first + 1; i < range->second; ++i)
@@ -540,8 +574,30 @@ std::vector<std::string> SettingsFile::sectionKeys(const std::string &section) c
 }
 
 std::vector<std::string> SettingsFile::readSection(const std::string &section) const {
+    // One read of the file: each key's first value is found in one pass over the section.
+    const Document doc = readable(refused_, readFailed_, path_, readFunction_);
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, std::string> firstValue;
+    if (auto range = findSection(doc.lines, section)) {
+        for (std::size_t i = range->first + 1; i < range->second; ++i) {
+            auto k = keyOfLine(doc.lines[i]);
+            if (!k || k->empty())
+                continue;
+            keys.push_back(*k);
+            firstValue.emplace(lowerAscii(*k), valueOf(doc.lines[i].text));
+        }
+    }
     std::vector<std::string> lines;
-    for (const std::string &key : sectionKeys(section))
-        lines.push_back(key + "=" + readString(section, key, ""));
+    lines.reserve(keys.size());
+    for (const std::string &key : keys) {
+        const std::string &value = firstValue.at(lowerAscii(key));
+        lines.push_back(
+            key + "=" +
+            (utf8Length(value) > kMaxStringChars ? utf8Prefix(value, kMaxStringChars) : value));
+    }
     return lines;
+}
+
+void SettingsFile::removeStaleTemporaries() const {
+    AtomicFile::removeStaleTemporaries(path_);
 }

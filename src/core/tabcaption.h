@@ -7,7 +7,9 @@
 // settings file and the tab list the caption stands before the first "=" of a line, so it is
 // stored percent-escaped: "%" and "=" always, line breaks always, and a leading "[" or ";" or "#"
 // and leading or trailing blanks, which the INI reader would take for a section, a comment or
-// padding. decode(encode(c)) == c for every caption; a caption without those characters is stored
+// padding. Bytes that are not UTF-8 (a folder name in a legacy encoding) are escaped too, so the
+// settings file stays UTF-8 whatever the names hold; paths are stored with the same escape.
+// decode(encode(c)) == c for every byte string; a caption without those characters is stored
 // unchanged, so files written before the escape read the same.
 // Pure functions; usable from any thread.
 class TabCaption {

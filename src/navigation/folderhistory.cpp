@@ -129,8 +129,8 @@ void FolderHistory::kezmenuMRUPopup(QMenu *menu) {
     addClearItem(menu, [this] { m_recent.clear(); });
 }
 
-void FolderHistory::loadRecent(const QString &path) {
-    m_recent.loadFromFile(QFile::encodeName(path).toStdString());
+AtomicFile::Status FolderHistory::loadRecent(const QString &path) {
+    return m_recent.loadFromFile(QFile::encodeName(path).toStdString());
 }
 
 bool FolderHistory::saveRecent(const QString &path) const {

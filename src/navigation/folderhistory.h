@@ -38,8 +38,9 @@ public:
     void kezhistorynextpmPopup(QMenu *menu);
     void kezmenuMRUPopup(QMenu *menu);
 
-    // The recent folders' file; loading a missing file leaves the list empty.
-    void loadRecent(const QString &path);
+    // The recent folders' file; loading a missing file, or one that cannot be read completely,
+    // leaves the list empty. Returns what reading found (Read or Missing when usable).
+    AtomicFile::Status loadRecent(const QString &path);
     bool saveRecent(const QString &path) const;
 
     const NavigationHistory &history() const { return m_history; }

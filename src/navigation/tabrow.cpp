@@ -76,9 +76,12 @@ QByteArray TabRow::restoreTabs() {
     if (!m_tabs) {
         return {};
     }
+    QStringList captions;
+    captions.reserve(static_cast<qsizetype>(m_tabs->count()));
     for (std::size_t i = 0; i < m_tabs->count(); ++i) {
-        m_strip->addTab(QString::fromStdString(TabCaption::decode(m_tabs->nameAt(i))));
+        captions << QString::fromStdString(TabCaption::decode(m_tabs->nameAt(i)));
     }
+    m_strip->addTabs(captions);
     return m_tabs->count() == 0 ? QByteArray() : pathAt(0);
 }
 

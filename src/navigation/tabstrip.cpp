@@ -28,7 +28,14 @@ void TabStrip::setIcon(const QIcon &icon) {
 }
 
 void TabStrip::addTab(const QString &caption) {
-    m_captions.append(caption);
+    addTabs({caption});
+}
+
+void TabStrip::addTabs(const QStringList &captions) {
+    if (captions.isEmpty()) {
+        return;
+    }
+    m_captions.append(captions);
     if (m_current < 0) {
         m_current = 0;
     }
@@ -40,6 +47,9 @@ void TabStrip::removeTab(int index) {
         return;
     }
     m_captions.removeAt(index);
+    if (index < m_textWidths.size()) {
+        m_textWidths.removeAt(index);
+    }
     if (m_current >= count() || (index < m_current)) {
         m_current = count() == 0 ? -1 : std::max(0, m_current - 1);
     }
@@ -67,7 +77,10 @@ QRect TabStrip::tabRect(int index) const {
 }
 
 QSize TabStrip::tabSize(int index) const {
-    const int textWidth = fontMetrics().horizontalAdvance(m_captions[index]);
+    while (m_textWidths.size() <= index) {
+        m_textWidths.append(fontMetrics().horizontalAdvance(m_captions[m_textWidths.size()]));
+    }
+    const int textWidth = m_textWidths[index];
     const int height = std::max(kIconSize, fontMetrics().height()) + 2 * kVerticalPadding;
     return {kPadding + kIconSize + kIconTextGap + textWidth + kPadding, height};
 }
@@ -123,6 +136,14 @@ void TabStrip::resizeEvent(QResizeEvent *event) {
     m_rects = layoutFor(width());
     if ((m_rects.isEmpty() ? 0 : m_rects.last().bottom()) != before) {
         updateGeometry();
+    }
+}
+
+void TabStrip::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_textWidths.clear();
+        relayout();
     }
 }
 

@@ -17,6 +17,8 @@ public:
 
     void setIcon(const QIcon &icon);
     void addTab(const QString &caption);
+    // Appends many tabs with one layout pass (the saved tabs at start).
+    void addTabs(const QStringList &captions);
     void removeTab(int index);
     int count() const { return static_cast<int>(m_captions.size()); }
     QString tabText(int index) const { return m_captions.value(index); }
@@ -40,6 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QList<QRect> layoutFor(int width) const;
@@ -47,6 +50,9 @@ private:
     void relayout();
 
     QStringList m_captions;
+    // Text width of each caption, measured once per caption and font: the layout runs for
+    // every resize and height query, over thousands of tabs.
+    mutable QList<int> m_textWidths;
     QList<QRect> m_rects;
     QIcon m_icon;
     int m_current = -1;

@@ -4,14 +4,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QByteArray NativeFile::read(const QByteArray &path, qint64 maxBytes, bool *ok) {
     if (ok)
         *ok = false;
-    int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking, and regular files only: opening a FIFO would wait for a writer, and
+    // reading a device can have side effects.
+    int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return {};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return {};
+    }
     QByteArray out;
     char buffer[16384];
     while (out.size() < maxBytes) {

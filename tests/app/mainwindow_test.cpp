@@ -9,10 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -164,8 +167,8 @@ TEST(MainWindow, FailedShutdownWriteKeepsWindowOpenAndWritesNothingAfterIt) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder dir;
-        QDir(dir.path()).mkdir(c.blocked);
         Tkezmainf w(dir.path());
+        QDir(dir.path()).mkdir(c.blocked); // appears while the window runs
         QStringList errors;
         w.setErrorReporter([&errors](const QString &text) { errors << text; });
         w.show();
@@ -203,6 +206,88 @@ TEST(MainWindow, ReadOnlySettingsFileAbandonsCloseAndStaysUnchanged) {
     EXPECT_EQ(errors, QStringList{"Unable to write to " + dir.file("tabfile.kez")});
     EXPECT_EQ(dir.read("tabfile.kez"), before);
     EXPECT_FALSE(QFile::exists(dir.file("kezmru.kez")));
+}
+
+TEST(MainWindow, StateFileThatCannotBeReadIsReportedKeptAndDoesNotBlockTheClose) {
+    struct Case {
+        const char *name;
+        const char *file;
+        std::function<void(const QString &)> make;
+        const char *reason;
+    };
+    const QByteArray big = "[设置]\n浏览方式=4\n" + QByteArray(9 << 20, 'x');
+    const Case cases[] = {
+        {"settings fifo", "tabfile.kez",
+         [](const QString &p) { ::mkfifo(QFile::encodeName(p).constData(), 0644); },
+         "它不是普通文件"},
+        {"settings folder", "tabfile.kez", [](const QString &p) { QDir().mkdir(p); },
+         "它不是普通文件"},
+        {"settings too large", "tabfile.kez",
+         [&big](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write(big);
+         },
+         "文件大于 8 MB"},
+        {"recent folders fifo", "kezmru.kez",
+         [](const QString &p) { ::mkfifo(QFile::encodeName(p).constData(), 0644); },
+         "它不是普通文件"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const QString path = dir.file(c.file);
+        c.make(path);
+        const QFileInfo before(path);
+        Tkezmainf w(dir.path());
+        EXPECT_EQ(w.viewCode(), 6);
+        QElapsedTimer shown;
+        shown.start();
+        while (w.lastBalloon().serial == 0 && shown.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(w.lastBalloon().text,
+                  QStringLiteral("无法读取“%1”：%2。本次使用默认设置，不会改写这个文件。")
+                      .arg(path, QString::fromUtf8(c.reason)));
+        EXPECT_EQ(w.lastBalloon().kind, 3);
+        QStringList errors;
+        w.setErrorReporter([&errors](const QString &text) { errors << text; });
+        EXPECT_TRUE(w.close());
+        EXPECT_TRUE(errors.isEmpty());
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+    }
+}
+
+TEST(MainWindow, Utf16SettingsWithUndecodableBytesStillCloseAndKeepThem) {
+    TempFolder dir;
+    QByteArray utf16("\xFF\xFE", 2);
+    const QString text = QStringLiteral("[设置]\r\n浏览方式=4\r\n");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    utf16.append("z"); // odd length
+    dir.write("tabfile.kez", utf16);
+    Tkezmainf w(dir.path());
+    EXPECT_EQ(w.viewCode(), 4);
+    EXPECT_EQ(w.lastBalloon().serial, 0);
+    EXPECT_TRUE(w.close());
+    const QByteArray after = dir.read("tabfile.kez");
+    EXPECT_TRUE(after.startsWith(utf16.left(utf16.size() - 1)));
+    EXPECT_TRUE(after.endsWith('z'));
+    EXPECT_EQ(SettingsFile(QFile::encodeName(dir.file("tabfile.kez")).toStdString())
+                  .sectionKeys("设置")
+                  .size(),
+              5u);
+}
+
+TEST(MainWindow, TemporariesOfAKilledWriteAreRemovedAtStart) {
+    TempFolder dir;
+    dir.write("tabfile.kez", "[设置]\n浏览方式=4\n");
+    for (const char *name : {"tabfile.kez.Ab12Cd", "kezmru.kez.tmp", "kezmru.kez.q9W8e7"})
+        dir.write(name, "partial");
+    Tkezmainf w(dir.path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tabfile.kez"});
+    EXPECT_EQ(w.viewCode(), 4);
 }
 
 TEST(MainWindow, TrayExitSavesLikeClosingEvenWhileHidden) {

@@ -4,16 +4,21 @@
 #include "app/singleinstance.h"
 #include "core/settingsfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -23,7 +28,8 @@ namespace {
 constexpr int kStartMs = 20000;
 
 // A program folder holding a copy of the executable; the process environment points HOME,
-// the XDG folders and the temporary folder (where the instance socket lives) into it.
+// the XDG folders (the runtime folder holds the instance socket) and the temporary folder
+// into it.
 class ProgramFolder {
 public:
     ProgramFolder() {
@@ -38,8 +44,9 @@ public:
     bool ready() const { return copied_; }
     QString exe() const { return dir_.file("xingzhou"); }
     QString file(const QString &name) const { return dir_.file(name); }
-    // Full socket path, as the program resolves its per-user name in its temporary folder.
-    QString socketPath() const { return dir_.file("tmp/") + SingleInstance::defaultName(); }
+    // The instance folder and socket, as the program finds them in its runtime folder.
+    QString instanceFolder() const { return dir_.file("runtime/xingzhou"); }
+    QString socketPath() const { return instanceFolder() + "/instance"; }
 
     std::unique_ptr<QProcess> start(const QStringList &args = {}) const {
         auto process = std::make_unique<QProcess>();
@@ -84,7 +91,7 @@ private:
 
 // Closes the instance serving `folder`'s socket as a new instance would, and waits for its end.
 void closeInstance(const ProgramFolder &folder, QProcess &process) {
-    SingleInstance requester(folder.socketPath());
+    SingleInstance requester(folder.instanceFolder());
     EXPECT_EQ(requester.closeRunningInstance(), SingleInstance::Takeover::Closed);
     EXPECT_TRUE(process.waitForFinished(kStartMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -126,6 +133,8 @@ TEST(Takeover, StaleSocketOfACrashedInstanceDoesNotBlockStart) {
     ProgramFolder folder;
     ASSERT_TRUE(folder.ready());
     // A socket file nobody listens on, as a killed instance leaves it.
+    ASSERT_TRUE(QDir().mkpath(folder.instanceFolder()));
+    ::chmod(QFile::encodeName(folder.instanceFolder()).constData(), 0700);
     const QByteArray path = QFile::encodeName(folder.socketPath());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -142,4 +151,80 @@ TEST(Takeover, StaleSocketOfACrashedInstanceDoesNotBlockStart) {
     closeInstance(folder, *instance);
     EXPECT_TRUE(QFile::exists(folder.file("tabfile.kez")));
     EXPECT_TRUE(QFile::exists(folder.file("kezmru.kez")));
+}
+
+namespace {
+
+// Runs the event loop (process ends are seen through it) until `done` or the start time limit.
+bool waitUntil(const std::function<bool()> &done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kStartMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+int running(const std::vector<std::unique_ptr<QProcess>> &processes) {
+    return static_cast<int>(std::count_if(processes.begin(), processes.end(), [](const auto &p) {
+        return p->state() != QProcess::NotRunning;
+    }));
+}
+
+} // namespace
+
+TEST(Takeover, EveryBurstOfStartsEndsWithExactlyOneInstanceAndEachOtherClosedNormally) {
+    constexpr int kBursts = 20;
+    constexpr int kStartsPerBurst = 5;
+    TempFolder dir;
+    const QString instanceFolder = dir.file("instance");
+    ASSERT_TRUE(QDir().mkdir(instanceFolder));
+    const QString log = dir.file("log");
+    const QString helper = qEnvironmentVariable("XZ_BUILD_DIR") + "/instancehelper";
+    ASSERT_TRUE(QFile::exists(helper));
+    auto logged = [&](const char *what) { return dir.read("log").count(what); };
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int burst = 1; burst <= kBursts; ++burst) {
+        for (int i = 0; i < kStartsPerBurst; ++i) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->setProcessChannelMode(QProcess::ForwardedChannels);
+            processes.back()->start(helper, {instanceFolder, log});
+        }
+        const int started = burst * kStartsPerBurst;
+        ASSERT_TRUE(waitUntil([&] { return logged("started") == started; })) << burst;
+        ASSERT_TRUE(waitUntil([&] { return running(processes) == 1; }))
+            << "burst " << burst << ": " << running(processes) << " instances";
+        EXPECT_EQ(logged("closed"), started - 1);
+    }
+    for (const auto &process : processes) {
+        if (process->state() != QProcess::NotRunning) {
+            EXPECT_EQ(SingleInstance(instanceFolder).closeRunningInstance(),
+                      SingleInstance::Takeover::Closed);
+            EXPECT_TRUE(process->waitForFinished(kStartMs));
+        }
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+    EXPECT_EQ(logged("closed"), kBursts * kStartsPerBurst);
+}
+
+TEST(Takeover, BurstOfProgramStartsLeavesOneWindowAndEveryOtherSavedItsState) {
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.ready());
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < 5; ++i)
+        processes.push_back(folder.start());
+    ASSERT_TRUE(waitUntil([&] { return running(processes) == 1; }))
+        << running(processes) << " instances";
+    ASSERT_TRUE(folder.waitUntilServing());
+    for (const auto &process : processes) {
+        if (process->state() != QProcess::NotRunning)
+            closeInstance(folder, *process);
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0); // closed through its shutdown sequence
+    }
+    EXPECT_EQ(SettingsFile(folder.settingsPath()).sectionKeys("设置").size(), 5u);
 }

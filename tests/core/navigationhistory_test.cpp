@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -184,6 +186,18 @@ TEST(RecentFolders, FileRoundTripsAwkwardNamesAndKeepsOldFileOnFailure) {
     EXPECT_EQ(loaded.entries().back(), "/f1");
 
     EXPECT_FALSE(recent.saveToFile((dir / "no-such-dir" / "kezmru.kez").string()));
+
+    // A FIFO in its place neither blocks the load nor counts as an empty list.
+    const std::string fifo = (dir / "fifo.kez").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(loaded.loadFromFile(fifo), AtomicFile::Status::NotRegular);
+    EXPECT_TRUE(loaded.entries().empty());
+    EXPECT_EQ(loaded.loadFromFile(file,
+                                  [](int, void *, std::size_t) -> ssize_t {
+                                      errno = EIO;
+                                      return -1;
+                                  }),
+              AtomicFile::Status::ReadError);
     std::filesystem::remove_all(dir);
 }
 

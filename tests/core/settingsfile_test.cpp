@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iconv.h>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,4 +220,148 @@ TEST_F(SettingsFileTest, ReadOnlyFolderRaisesUnableToWrite) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
     EXPECT_FALSE(fs::exists(path));
+}
+
+namespace {
+
+// Read functions standing in for a failing disk: the first block arrives, then the fault.
+ssize_t failAfterFirstBlock(int fd, void *buffer, std::size_t count) {
+    static thread_local int calls = 0;
+    if (::lseek(fd, 0, SEEK_CUR) == 0)
+        calls = 0;
+    if (++calls > 1) {
+        errno = EIO;
+        return -1;
+    }
+    return ::read(fd, buffer, std::min<std::size_t>(count, 16));
+}
+
+ssize_t endAfterFirstBlock(int fd, void *buffer, std::size_t count) {
+    return ::lseek(fd, 0, SEEK_CUR) == 0 ? ::read(fd, buffer, std::min<std::size_t>(count, 16)) : 0;
+}
+
+int endsOfFile = 0;
+ssize_t countingEnds(int fd, void *buffer, std::size_t count) {
+    const ssize_t n = ::read(fd, buffer, count);
+    endsOfFile += n == 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SettingsFileTest, FileNotReadCompletelyReadsAsDefaultsAndIsNeverRewritten) {
+    std::string tabs = "[设置]\n浏览方式=4\n[标签]\n";
+    for (int i = 0; i < 30; ++i)
+        tabs += "t" + std::to_string(i) + "=/home/u/t" + std::to_string(i) + "\n";
+    struct Case {
+        const char *name;
+        AtomicFile::ReadFunction read;
+        std::function<void()> make;
+        AtomicFile::Status status;
+    };
+    const Case cases[] = {
+        {"i/o error part-way", failAfterFirstBlock, [&] { put(tabs); },
+         AtomicFile::Status::ReadError},
+        {"short read", endAfterFirstBlock, [&] { put(tabs); }, AtomicFile::Status::ReadError},
+        {"fifo", nullptr, [&] { ::mkfifo(path.c_str(), 0644); }, AtomicFile::Status::NotRegular},
+        {"folder", nullptr, [&] { fs::create_directory(path); }, AtomicFile::Status::NotRegular},
+        {"beyond 8 MB", nullptr, [&] { put(tabs + "x=" + std::string(8u << 20, 'x') + "\n"); },
+         AtomicFile::Status::TooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.make();
+        const auto before = fs::status(path).type();
+        const std::string bytes = fs::is_regular_file(path) ? get() : std::string();
+        SettingsFile file(path, c.read);
+        // A FIFO without writer must not block the reader: run it where a hang shows.
+        auto check = std::async(std::launch::async, [&] { return file.check(); });
+        ASSERT_EQ(check.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(check.get(), c.status);
+        EXPECT_EQ(file.readInteger("设置", "浏览方式", 6), 6);
+        EXPECT_TRUE(file.readSection("标签").empty());
+        EXPECT_TRUE(file.hadReadFailure());
+        EXPECT_THROW(file.writeInteger("设置", "浏览方式", 6), SettingsWriteError);
+        EXPECT_THROW(file.writeString("标签", "new", "/new"), SettingsWriteError);
+        EXPECT_FALSE(file.deleteKey("标签", "t1"));
+        EXPECT_EQ(fs::status(path).type(), before);
+        if (!bytes.empty()) {
+            EXPECT_EQ(get(), bytes);
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, RefusedFileIsLeftAloneEvenWhenItBecomesReadable) {
+    put("[设置]\n浏览方式=4\n");
+    SettingsFile file(path);
+    EXPECT_EQ(file.check(), AtomicFile::Status::Read);
+    file.refuse();
+    EXPECT_EQ(file.readInteger("设置", "浏览方式", 6), 6);
+    EXPECT_THROW(file.writeBool("设置", "显示隐藏文件", true), SettingsWriteError);
+    EXPECT_FALSE(file.deleteKey("设置", "浏览方式"));
+    EXPECT_EQ(get(), "[设置]\n浏览方式=4\n");
+}
+
+TEST_F(SettingsFileTest, UndecodableBytesStayAndTheRestIsWritten) {
+    struct Case {
+        const char *name;
+        std::string bytes, afterWrite;
+    };
+    const std::string head = "\xFF\xFE" + iconvTo("[设置]\r\n浏览方式=4\r\n", "UTF-16LE");
+    const std::string lone = std::string("k\0=\0\x00\xD8\r\0\n\0", 10); // unpaired surrogate
+    const std::string added = iconvTo("显示隐藏文件=1\r\n", "UTF-16LE");
+    const std::string utf8 = "[设置]\n皮肤名称=炫丽\n[标签]\n音乐=/home/用户/音乐\n";
+    const Case cases[] = {
+        {"utf-16 odd length", head + "x", head + added + "x"},
+        {"utf-16 unpaired surrogate", head + lone, head + lone + added},
+        // One line of legacy bytes must not turn the UTF-8 lines into GB18030 text.
+        {"utf-8 with a raw line", utf8 + "\xC4\xE3=/\xC4\xE3\n",
+         "[设置]\n皮肤名称=炫丽\n显示隐藏文件=1\n[标签]\n音乐=/home/用户/音乐\n\xC4\xE3=/"
+         "\xC4\xE3\n"},
+    };
+    SettingsFile file(path);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.bytes);
+        EXPECT_EQ(file.check(), AtomicFile::Status::Read);
+        EXPECT_NO_THROW(file.writeBool("设置", "显示隐藏文件", true));
+        EXPECT_EQ(get(), c.afterWrite);
+        EXPECT_TRUE(file.readBool("设置", "显示隐藏文件", false));
+    }
+    EXPECT_EQ(file.readString("标签", "音乐", ""), "/home/用户/音乐");
+    EXPECT_EQ(file.readString("设置", "皮肤名称", ""), "炫丽");
+}
+
+TEST_F(SettingsFileTest, SectionOfManyKeysIsReadInOnePass) {
+    std::string text = "[标签]\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "t" + std::to_string(i) + "=/p" + std::to_string(i) + "\n";
+    put(text + "T7=/later\n");
+    SettingsFile file(path, countingEnds);
+    endsOfFile = 0;
+    const std::vector<std::string> lines = file.readSection("标签");
+    EXPECT_EQ(endsOfFile, 1);
+    ASSERT_EQ(lines.size(), 5001u);
+    EXPECT_EQ(lines[4999], "t4999=/p4999");
+    EXPECT_EQ(lines[5000], "T7=/p7"); // a repeated key yields its first value
+}
+
+TEST_F(SettingsFileTest, TemporariesOfKilledWritesAreRemovedButNotOnesBeingWritten) {
+    put("[设置]\n");
+    const std::string mru = (dir / "kezmru.kez").string();
+    for (const char *name : {"tabfile.kez.Ab12Cd", "tabfile.kez.tmp", "kezmru.kez.tmp",
+                             "kezmru.kez.x1Y2z3", "tabfile.kez.bak", "tabfile.kez.1234567"})
+        std::ofstream(dir / name) << "partial";
+    // A writer still busy with its temporary holds a lock on it.
+    const int busy = ::open((dir / "tabfile.kez.Busy01").c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    SettingsFile(path).removeStaleTemporaries();
+    AtomicFile::removeStaleTemporaries(mru);
+    std::set<std::string> left;
+    for (const auto &entry : fs::directory_iterator(dir))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"tabfile.kez", "tabfile.kez.bak", "tabfile.kez.1234567",
+                                           "tabfile.kez.Busy01"}));
+    ::close(busy);
 }

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A tab row over a settings file in a temporary folder, with a recorded host.
@@ -116,6 +118,30 @@ TEST(TabRow, AwkwardCaptionsRoundTripThroughARestart) {
     for (int i = 0; i < names.size(); ++i) {
         EXPECT_EQ(f.row.pathAt(i), f.folder.path(names[i])) << names[i].toStdString();
     }
+}
+
+TEST(TabRow, FolderNamedInALegacyEncodingKeepsEveryTabThroughCloseAndRestart) {
+    TabRowFixture f;
+    const QByteArray gbk = f.folder.path() + "/\xC4\xE3\xBA\xC3"; // "你好" in GBK
+    ASSERT_EQ(::mkdir(gbk.constData(), 0755), 0);
+    const QByteArray music = f.folder.makeDir("音乐");
+    f.select({{true, music}, {true, gbk}, {true, f.folder.makeDir("文档")}});
+    f.row.kezmenuaddtab1Click();
+    ASSERT_TRUE(f.messages.isEmpty());
+    // The shutdown's option writes, then a restart.
+    f.settings.writeBool("设置", "显示隐藏文件", true);
+    f.settings.writeInteger("设置", "浏览方式", 4);
+    QFile written(QString::fromStdString(f.settingsPath));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.count("[设置]"), 1);
+    EXPECT_FALSE(bytes.contains("\xC4\xE3")); // stored escaped: the file stays UTF-8
+    f.restart();
+    ASSERT_EQ(f.row.count(), 3);
+    EXPECT_EQ(f.row.pathAt(0), music);
+    EXPECT_EQ(f.row.pathAt(1), gbk);
+    EXPECT_EQ(f.captions()[2], "文档");
+    EXPECT_EQ(f.settings.readInteger("设置", "浏览方式", 6), 4);
 }
 
 TEST(TabRow, SameCaptionTabsOpenTheirOwnFoldersAndSurviveDeletes) {
