@@ -333,6 +333,9 @@ int TFindFile::ParentFd(size_t index) {
         fd = OpenTargetFolder(path_.substr(0, levels_[0].pathLength));
         owned = true;
     }
+    // The ancestors just above index are held on the way down too: the walk returns to them
+    // next, and would otherwise reopen each of them from far above.
+    const size_t holdFrom = index - std::min(index, heldFdBudget_ / 2);
     for (size_t k = from + 1; fd >= 0 && k <= index; ++k) {
         const size_t start = levels_[k - 1].pathLength;
         const std::string name = path_.substr(start, levels_[k].pathLength - start - 1);
@@ -341,10 +344,12 @@ int TFindFile::ParentFd(size_t index) {
         if (owned)
             ::close(fd);
         fd = next;
-        owned = true;
+        owned = fd >= 0 && k < holdFrom;
+        if (fd >= 0 && !owned)
+            HoldFd(levels_[k], fd);
         errno = error;
     }
-    if (fd >= 0)
+    if (owned && fd >= 0) // index == 0: the target reopened by its path
         HoldFd(levels_[index], fd);
     return fd;
 }

@@ -170,14 +170,16 @@ TEST(FindCommandLine, SameFilesAsFindIname) {
 }
 
 // Creates a chain of depth folders named name inside dirFd's folder, each holding a file
-// "f<level>.txt" and two empty sibling folders (so that most levels still have a subfolder to
+// "f<level>.txt" and two empty sibling folders (so that many levels still have a subfolder to
 // enter when the walk goes deeper). Returns the chain's path relative to the start.
 std::string MakeDeepChain(int dirFd, const std::string &name, int depth) {
     std::string relative;
     int fd = ::dup(dirFd);
     for (int level = 1; level <= depth; ++level) {
-        for (const std::string sibling : {"s1", "s2"})
-            ::mkdirat(fd, sibling.c_str(), 0700);
+        // Names that differ per level, so that the read's order (and with it which levels
+        // still hold subfolders to enter below them) varies.
+        for (const char *suffix : {"a", "b"})
+            ::mkdirat(fd, ("s" + std::to_string(level) + suffix).c_str(), 0700);
         ::mkdirat(fd, name.c_str(), 0700);
         const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
