@@ -316,6 +316,9 @@ TEST(FindCommandLine, InterruptsEndTheSearch) {
     EXPECT_NE(ReadFile(errPath).find("查找被终止"), std::string::npos) << ReadFile(errPath);
 
     ::unlink(big.c_str());
+#if !defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds a signal's handler back while the thread is blocked inside the C
+    // library, so under it only the first part can be seen.
     for (int i = 0; i < 4000; ++i)
         tree.File("hits/a-rather-long-name-to-fill-the-pipe-quickly-" + std::to_string(i));
     int pipeFds[2];
@@ -330,6 +333,7 @@ TEST(FindCommandLine, InterruptsEndTheSearch) {
     ::close(pipeFds[0]);
     ASSERT_NE(status, -1) << "a second Ctrl-C did not end it";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+#endif
 }
 
 } // namespace
