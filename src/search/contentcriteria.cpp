@@ -23,7 +23,7 @@ void TContentCriteria::SetPhrase(const std::string &value) {
     fPhraseVariants = MakeStringVariants(fPhrase);
 }
 
-bool TContentCriteria::MatchesAt(int dirFd, std::string_view name) const {
+bool TContentCriteria::MatchesAt(int dirFd, std::string_view name, bool knownRegular) const {
     if (fPhrase.empty())
         return true;
     char zeroTerminated[256 + 1];
@@ -32,7 +32,8 @@ bool TContentCriteria::MatchesAt(int dirFd, std::string_view name) const {
     name.copy(zeroTerminated, name.size());
     zeroTerminated[name.size()] = '\0';
     try {
-        return FindPhraseInFile(dirFd, zeroTerminated, fPhraseVariants, fOptions);
+        return FindPhraseInFile(dirFd, zeroTerminated, fPhraseVariants, fOptions, knownRegular,
+                                fCancel);
     } catch (const std::exception &) {
         return false;
     }
@@ -42,7 +43,7 @@ bool TContentCriteria::Matches(const std::string &fileName) const {
     if (fPhrase.empty())
         return true;
     try {
-        return FindPhraseInFile(fileName, fPhraseVariants, fOptions);
+        return FindPhraseInFile(fileName, fPhraseVariants, fOptions, fCancel);
     } catch (const std::exception &) {
         return false;
     }

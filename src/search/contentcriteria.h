@@ -5,6 +5,7 @@
 #include "search/customcriteria.h"
 #include "search/stringvariants.h"
 
+#include <atomic>
 #include <string>
 
 // An empty phrase makes no content test. Setting a different phrase recomputes its three
@@ -21,14 +22,20 @@ public:
     TContentSearchOptions Options() const { return fOptions; }
     void SetOptions(TContentSearchOptions value) { fOptions = value; }
 
-    // Searches the file (full path); a file that cannot be opened or read never matches, with
-    // csoNegate as well.
+    // A flag that, once true, ends a running content test as a failed match within one block
+    // of reading (a search sets its abort flag). Not copied by Assign.
+    void SetCancelFlag(const std::atomic<bool> *cancel) { fCancel = cancel; }
+
+    // Searches the file (full path); a file that cannot be opened or read, or is not a regular
+    // file, never matches, with csoNegate as well.
     bool Matches(const std::string &fileName) const;
-    // The same for a name inside the folder open as dirFd.
-    bool MatchesAt(int dirFd, std::string_view name) const;
+    // The same for a name inside the folder open as dirFd; knownRegular when the folder's entry
+    // showed a regular file.
+    bool MatchesAt(int dirFd, std::string_view name, bool knownRegular = false) const;
 
 private:
     std::string fPhrase;
     TStringVariants fPhraseVariants;
     TContentSearchOptions fOptions;
+    const std::atomic<bool> *fCancel = nullptr;
 };

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -13,22 +12,14 @@ constexpr size_t kInitialBuffer = 32 * 1024;
 
 } // namespace
 
-bool TDirEnumerator::Read(int parentFd, const char *name) {
-    Close();
+bool TDirEnumerator::ReadFrom(int fd) {
     used_ = 0;
-    // A target folder may be a symbolic link to a folder; a subfolder found by the walk is
-    // entered only as the real folder it was when read.
-    const int follow = parentFd < 0 ? 0 : O_NOFOLLOW;
-    fd_ = ::openat(parentFd < 0 ? AT_FDCWD : parentFd, name,
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | follow);
-    if (fd_ < 0)
-        return false;
     if (buffer_.empty())
         buffer_.resize(kInitialBuffer);
     for (;;) {
         if (buffer_.size() - used_ < 4096)
             buffer_.resize(buffer_.size() * 2);
-        const ssize_t n = ::getdents64(fd_, buffer_.data() + used_, buffer_.size() - used_);
+        const ssize_t n = ::getdents64(fd, buffer_.data() + used_, buffer_.size() - used_);
         if (n == 0)
             return true;
         if (n < 0) {
@@ -43,10 +34,4 @@ bool TDirEnumerator::Read(int parentFd, const char *name) {
         }
         used_ += static_cast<size_t>(n);
     }
-}
-
-void TDirEnumerator::Close() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
 }

@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
-// One directory, opened and read in one go so that the walk can apply several masks and then
-// look for subfolders without reading it again. The buffer is kept between folders, so a walk
-// that reuses one reader per depth allocates only while its folders grow. Names are raw bytes
-// (any encoding). Used by one thread.
+// The entries of one directory, read in one go so that the walk can apply several masks and
+// then look for subfolders without reading it again. The buffer is kept between folders, so a
+// walk that reuses one reader allocates only while its folders grow. Names are raw bytes (any
+// encoding), each zero-terminated inside the buffer, valid until the next read. Used by one
+// thread.
 class TDirEnumerator {
 public:
     struct Entry {
@@ -18,18 +19,12 @@ public:
     };
 
     TDirEnumerator() = default;
-    ~TDirEnumerator() { Close(); }
     TDirEnumerator(const TDirEnumerator &) = delete;
     TDirEnumerator &operator=(const TDirEnumerator &) = delete;
 
-    // Opens the folder name inside the folder open as parentFd (or path when parentFd is -1)
-    // and reads all its entries. False when it cannot be opened or read: the folder then
-    // contributes nothing.
-    bool Read(int parentFd, const char *name);
-
-    // The open folder (for stat calls relative to it), -1 when closed.
-    int Fd() const { return fd_; }
-    void Close();
+    // Reads all entries of the folder open as fd (from its current position; the caller keeps
+    // and closes fd). False when nothing can be read: the folder then contributes nothing.
+    bool ReadFrom(int fd);
 
     // Calls f(Entry) for every entry except "." and ".."; stops early when f returns false.
     template <typename F> bool ForEach(F &&f) const {
@@ -55,7 +50,6 @@ private:
     static constexpr size_t kTypeOffset = 18;
     static constexpr size_t kNameOffset = 19;
 
-    int fd_ = -1;
     std::vector<uint8_t> buffer_;
     size_t used_ = 0;
 };

@@ -100,16 +100,18 @@ bool TFileCriteria::Matches(std::string_view folder, std::string_view fileName) 
 TTargetPaths &TFileCriteria::BuildTargetPaths() {
     if (fTargetPaths)
         return *fTargetPaths;
-    fTargetPaths = std::make_unique<TTargetPaths>();
+    // Built aside and kept only when complete: a folder that cannot be resolved throws.
+    auto targets = std::make_unique<TTargetPaths>();
     std::vector<std::string> masks = SplitMaskList(fFileName, ';');
     if (masks.empty())
         masks.push_back(kAllFilesMask);
     for (const std::string &folder : SplitMaskList(fLocation, ';', false))
-        fTargetPaths->AddFolderAndMasks(folder, &masks, fSubfolders, fMinLevel, fMaxLevel);
+        targets->AddFolderAndMasks(folder, &masks, fSubfolders, fMinLevel, fMaxLevel);
     for (const std::string &line : fPaths) {
         const std::string_view trimmed = TrimBlanks(line);
         if (!trimmed.empty())
-            fTargetPaths->AddPath(trimmed, fSubfolders, fMinLevel, fMaxLevel);
+            targets->AddPath(trimmed, fSubfolders, fMinLevel, fMaxLevel);
     }
+    fTargetPaths = std::move(targets);
     return *fTargetPaths;
 }

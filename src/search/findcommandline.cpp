@@ -5,7 +5,6 @@
 #include "search/datetime.h"
 
 #include <charconv>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -91,34 +90,74 @@ std::optional<int64_t> ParseSize(std::string text) {
     return *value * unit;
 }
 
-// "YYYY-MM-DD" (date only), "HH:MM[:SS]" (time of day only) or both, separated by a blank or T.
-std::optional<TDateTime> ParseDateTime(const std::string &text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    int used = 0;
-    double date = 0;
-    std::string_view rest = text;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) == 3) {
-        if (month < 1 || month > 12 || day < 1 || day > 31)
-            return std::nullopt;
-        date = EncodeDateTime(year, month, day);
-        rest.remove_prefix(static_cast<size_t>(used));
-        if (rest.empty())
-            return date;
-        if (rest.front() != ' ' && rest.front() != 'T')
-            return std::nullopt;
-        rest.remove_prefix(1);
-    }
-    const std::string time(rest);
-    used = 0;
-    const int fields =
-        std::sscanf(time.c_str(), "%2d:%2d%n:%2d%n", &hour, &minute, &used, &second, &used);
-    if (fields < 2 || static_cast<size_t>(used) != time.size() || hour > 23 || minute > 59 ||
-        second > 59 || hour < 0 || minute < 0 || second < 0)
+// Reads minDigits to maxDigits decimal digits at text[pos] (no sign, no blanks).
+std::optional<int> ReadDigits(std::string_view text, size_t &pos, size_t minDigits,
+                              size_t maxDigits) {
+    size_t count = 0;
+    int value = 0;
+    while (pos + count < text.size() && count < maxDigits && text[pos + count] >= '0' &&
+           text[pos + count] <= '9')
+        value = value * 10 + (text[pos + count++] - '0');
+    if (count < minDigits)
         return std::nullopt;
-    const double fraction = EncodeDateTime(1899, 12, 30, hour, minute, second);
-    if (date == 0 && fraction == 0)
+    pos += count;
+    return value;
+}
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// "YYYY-MM-DD" (date only), "HH:MM[:SS]" (time of day only) or both, separated by a blank or T.
+// Every field is digits only and must name a real calendar date and clock time. 1899-12-30 is
+// refused: date-time values count days from it, so its date part would read as "no date" and the
+// bound would silently mean something else (no bound, or a time of day on any date).
+std::optional<TDateTime> ParseDateTime(std::string_view text) {
+    size_t pos = 0;
+    int year = 1899, month = 12, day = 30; // no date: a time of day only
+    bool hasDate = false;
+    if (text.find('-') != std::string_view::npos) {
+        const auto y = ReadDigits(text, pos, 4, 4);
+        if (!y || pos >= text.size() || text[pos++] != '-')
+            return std::nullopt;
+        const auto m = ReadDigits(text, pos, 1, 2);
+        if (!m || pos >= text.size() || text[pos++] != '-')
+            return std::nullopt;
+        const auto d = ReadDigits(text, pos, 1, 2);
+        if (!d || *y < 1 || *m < 1 || *m > 12 || *d < 1 || *d > DaysInMonth(*y, *m) ||
+            (*y == 1899 && *m == 12 && *d == 30))
+            return std::nullopt;
+        year = *y, month = *m, day = *d;
+        hasDate = true;
+        if (pos == text.size())
+            return EncodeDateTime(year, month, day);
+        if (text[pos] != ' ' && text[pos] != 'T')
+            return std::nullopt;
+        ++pos;
+    }
+    const auto hour = ReadDigits(text, pos, 1, 2);
+    if (!hour || pos >= text.size() || text[pos++] != ':')
+        return std::nullopt;
+    const auto minute = ReadDigits(text, pos, 1, 2);
+    if (!minute)
+        return std::nullopt;
+    std::optional<int> second = 0;
+    if (pos < text.size()) {
+        if (text[pos++] != ':')
+            return std::nullopt;
+        second = ReadDigits(text, pos, 1, 2);
+    }
+    if (!second || pos != text.size() || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
+    const TDateTime value = EncodeDateTime(year, month, day, *hour, *minute, *second);
+    if (!hasDate && value == 0)
         return std::nullopt; // midnight alone would mean "no bound"
-    return date + fraction;
+    return value;
 }
 
 } // namespace
@@ -243,7 +282,9 @@ std::string TFindCommandLine::HelpText() {
     std::string text =
         "Usage: xingzhou-find [OPTION]...\n"
         "Finds files below folders and prints one full path per line; a summary goes to\n"
-        "standard error. Exit status: 0 when something was found, 1 when nothing, 2 on errors.\n"
+        "standard error. Exit status: 0 when something was found, 1 when nothing, 2 on errors\n"
+        "(also a folder that could not be read for a reason other than access or absence, and\n"
+        "output that could not be written), 128 + the signal's number when interrupted.\n"
         "\n"
         "Names and folders:\n"
         "  --name MASKS         name masks separated by ';' (e.g. '*.h;*.cpp'); '*' any run,\n"

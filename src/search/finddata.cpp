@@ -64,6 +64,7 @@ TFindData::TFindData(int dirFd, std::string_view name, unsigned char dType)
         if (::fstatat(dirFd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
             dType = TypeOfMode(info.st_mode);
     }
+    type_ = dType;
     attributes_ = AttributesOfType(dType);
     if (!name.empty() && name.front() == '.')
         attributes_ |= faHidden;

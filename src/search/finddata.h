@@ -25,6 +25,9 @@ public:
     // The folder the entry was read from, -1 for an entry made from values.
     int DirFd() const { return dirFd_; }
     bool IsDirectory() const { return (attributes_ & 0x10) != 0; }
+    // The entry's type as a d_type value (DT_REG, DT_DIR, DT_LNK, ...; the link itself, not
+    // its target); DT_UNKNOWN for an entry made from values or one that could not be stat'ed.
+    unsigned char Type() const { return type_; }
     // The attribute word: complete once details are loaded, else the bits of the read.
     uint32_t Attributes() const { return attributes_; }
 
@@ -44,6 +47,7 @@ private:
     int dirFd_ = -1;
     std::string_view name_;
     uint32_t attributes_ = 0;
+    unsigned char type_ = 0; // DT_UNKNOWN
     bool loaded_ = false;
     bool loadFailed_ = false;
     int64_t size_ = 0;

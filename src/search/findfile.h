@@ -49,7 +49,11 @@ struct TFileDetails {
 
 // Walks target folders depth-first in pre-order: a folder's own entries (mask by mask, each in
 // the order the directory read delivers them) before its subfolders. Each directory is read
-// once; an entry matching two masks of its target is reported twice.
+// once; an entry matching two masks of its target is reported twice. A folder is opened
+// relative to its parent's open handle, and only the names of its subfolders are kept while
+// they are walked; handles are held for at most a few dozen folders with subfolders still to
+// enter and reopened from the nearest held ancestor when needed, so neither the depth of a tree
+// nor the length of its paths (beyond PATH_MAX too) limits the walk.
 //
 // Threads: construct, Execute, Abort and destroy on one thread (the owner). In caller's-thread
 // mode Execute returns when the search has ended and every event runs on the owner. In threaded
@@ -72,6 +76,9 @@ public:
     // callable from the worker thread.
     using TPostFunction = std::function<void(std::function<void()> work)>;
     using TErrorDisplay = std::function<void(const std::string &message)>;
+    // A folder that could not be opened or read (errno value); it contributes nothing.
+    using TFolderErrorEvent =
+        std::function<void(TFindFile &Sender, const std::string &Folder, int Error)>;
 
     TFindFile();
     virtual ~TFindFile();
@@ -97,6 +104,8 @@ public:
     void SetOnFolderChange(TFolderChangeEvent handler) { fOnFolderChange = std::move(handler); }
     void SetOnSearchBegin(TNotifyEvent handler) { fOnSearchBegin = std::move(handler); }
     void SetOnSearchFinish(TNotifyEvent handler) { fOnSearchFinish = std::move(handler); }
+    // Raised on the walking thread, after the folder's OnFolderChange; optional.
+    void SetOnFolderError(TFolderErrorEvent handler) { fOnFolderError = std::move(handler); }
     void SetPostToOwner(TPostFunction post) { fPostToOwner = std::move(post); }
     // Default: the message goes to standard error.
     void SetErrorDisplay(TErrorDisplay display) { fErrorDisplay = std::move(display); }
@@ -119,11 +128,28 @@ private:
     void StartRun();
     void FinishRun();
     void SearchTargets();
-    void ScanFolder(int parentFd, const char *openName);
+    void WalkTarget();
+    void EnterFolder(bool parentDone);
+    void CollectSubfolders(int fd, std::string &names);
     void ThreadBody(std::weak_ptr<int> alive);
     void HandleThreadMessage();
     void ShowError(const std::string &message);
-    TDirEnumerator &enumeratorForLevel(size_t level);
+    void ReportFolderError(int error);
+
+    // Walk of one target: a stack of the folders being walked, levels_[0] the target.
+    struct WalkLevel {
+        int fd = -1;            // the open folder while its handle is held, else -1
+        size_t pathLength = 0;  // length of path_ up to and including this folder's "/"
+        std::string subfolders; // names of its subfolders to enter, each ended by a zero byte
+        size_t next = 0;        // offset in subfolders of the next one to enter
+    };
+    int OpenTargetFolder(const std::string &folder);
+    int OpenSubfolder(int parentFd, const char *name);
+    int ParentFd(size_t index);
+    void HoldFd(WalkLevel &level, int fd);
+    void CloseHeldFd(WalkLevel &level);
+    bool ReleaseShallowestFd(int keep);
+    void CloseAllHeldFds();
 
     TSearchCriteria fCriteria;
     bool fThreaded = false;
@@ -134,6 +160,7 @@ private:
     std::atomic<uint16_t> fCurrentLevel{0};
     TFileMatchEvent fOnFileMatch;
     TFolderChangeEvent fOnFolderChange;
+    TFolderErrorEvent fOnFolderError;
     TNotifyEvent fOnSearchBegin;
     TNotifyEvent fOnSearchFinish;
     TPostFunction fPostToOwner;
@@ -150,7 +177,12 @@ private:
 
     // Walk state, touched only by the thread that runs the walk.
     std::vector<TNameMask> activeMasks_;
-    std::vector<std::unique_ptr<TDirEnumerator>> enumerators_;
-    std::string path_; // the folder being walked, ending with "/"
+    TDirEnumerator reader_;
+    std::vector<WalkLevel> levels_; // never shrunk during a search: names keep their room
+    size_t depth_ = 0;              // levels_ in use
+    size_t heldFds_ = 0;            // levels with an open handle
+    size_t heldFdBudget_ = 1;
+    std::string path_;      // the folder being walked, ending with "/"
+    std::string childName_; // zero-terminated name of the subfolder being entered
     bool hitDetails_ = true;
 };

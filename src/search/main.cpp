@@ -3,21 +3,45 @@
 #include "search/findfile.h"
 #include "search/postqueue.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 TFindFile *gEngine = nullptr;
+volatile sig_atomic_t gSignal = 0;
 
-extern "C" void AbortOnSignal(int) {
+extern "C" void AbortOnSignal(int signal) {
+    // A second interrupt ends the program at once, e.g. while it waits on a full output pipe.
+    if (gSignal != 0)
+        ::_exit(128 + gSignal);
+    gSignal = signal;
     // Abort only stores into lock-free atomics, which is safe in a signal handler.
     if (gEngine)
         gEngine->Abort();
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = AbortOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Folder errors that mean the folder is gone or closed to us, as a walk meets them all the
+// time; any other error (out of handles or memory, an I/O error) loses hits and is reported.
+bool IsOrdinaryFolderError(int error) {
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM ||
+           error == ELOOP;
 }
 
 // Output buffer for the hits: large writes instead of one per line.
@@ -36,6 +60,10 @@ int main(int argc, char **argv) {
     }
     if (commandLine.HelpRequested()) {
         std::fputs(TFindCommandLine::HelpText().c_str(), stdout);
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "xingzhou-find: write error: %s\n", std::strerror(errno));
+            return 2;
+        }
         return 0;
     }
     static char outputBuffer[kOutputBuffer];
@@ -43,23 +71,43 @@ int main(int argc, char **argv) {
     const char terminator = commandLine.NullTerminated() ? '\0' : '\n';
     long long folders = 0;
     long long hits = 0;
+    int writeError = 0;
+    bool failed = false;
     engine.SetHitDetails(false);
+    engine.SetOnSearchBegin([](TFindFile &sender) {
+        // An interrupt that came before the run started.
+        if (gSignal != 0)
+            sender.Abort();
+    });
     engine.SetOnFolderChange([&](TFindFile &, const std::string &, TFolderIgnore &) { ++folders; });
-    engine.SetOnFileMatch([&](TFindFile &, const TFileDetails &hit) {
-        ++hits;
+    engine.SetOnFileMatch([&](TFindFile &sender, const TFileDetails &hit) {
         fwrite_unlocked(hit.Location.data(), 1, hit.Location.size(), stdout);
         fwrite_unlocked(hit.Name.data(), 1, hit.Name.size(), stdout);
         fputc_unlocked(terminator, stdout);
+        if (ferror_unlocked(stdout)) {
+            // Nothing more can be delivered: stop instead of reporting hits nobody got.
+            if (writeError == 0)
+                writeError = errno ? errno : EIO;
+            sender.Abort();
+            return;
+        }
+        ++hits;
+    });
+    engine.SetOnFolderError([&](TFindFile &, const std::string &folder, int error) {
+        if (IsOrdinaryFolderError(error))
+            return;
+        failed = true;
+        std::fprintf(stderr, "xingzhou-find: %s: %s\n", folder.c_str(), std::strerror(error));
     });
     TPostQueue ownerQueue;
     engine.SetPostToOwner(
         [&ownerQueue](std::function<void()> work) { ownerQueue.Post(std::move(work)); });
-    engine.SetErrorDisplay([](const std::string &message) {
+    engine.SetErrorDisplay([&failed](const std::string &message) {
+        failed = true;
         std::fprintf(stderr, "xingzhou-find: %s\n", message.c_str());
     });
     gEngine = &engine;
-    std::signal(SIGINT, AbortOnSignal);
-    std::signal(SIGTERM, AbortOnSignal);
+    InstallSignalHandlers();
 
     const auto start = std::chrono::steady_clock::now();
     try {
@@ -71,11 +119,19 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "xingzhou-find: %s\n", error.what());
         return 2;
     }
-    std::fflush(stdout);
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && writeError == 0)
+        writeError = errno ? errno : EIO;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gEngine = nullptr;
+    if (writeError != 0)
+        std::fprintf(stderr, "xingzhou-find: write error: %s\n", std::strerror(writeError));
     std::fprintf(stderr, "%s共搜索%lld个文件夹，共找到%lld个文件，用时%.3f秒。\n",
                  engine.Aborted() ? "查找被终止！ - " : "", folders, hits, seconds);
-    gEngine = nullptr;
+    if (gSignal != 0)
+        return 128 + gSignal;
+    if (writeError != 0 || failed)
+        return 2;
     return hits > 0 ? 0 : 1;
 }

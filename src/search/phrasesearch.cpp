@@ -151,13 +151,16 @@ bool SearchStream(TFileReadStream &stream, const TStringVariants &variants,
 } // namespace
 
 bool FindPhraseInFile(const std::string &fileName, const TStringVariants &variants,
-                      TContentSearchOptions options) {
+                      TContentSearchOptions options, const std::atomic<bool> *cancel) {
     TFileReadStream stream(fileName);
+    stream.SetCancelFlag(cancel);
     return SearchStream(stream, variants, options);
 }
 
 bool FindPhraseInFile(int dirFd, const char *name, const TStringVariants &variants,
-                      TContentSearchOptions options) {
-    TFileReadStream stream(dirFd, name);
+                      TContentSearchOptions options, bool knownRegular,
+                      const std::atomic<bool> *cancel) {
+    TFileReadStream stream(dirFd, name, knownRegular);
+    stream.SetCancelFlag(cancel);
     return SearchStream(stream, variants, options);
 }

@@ -24,10 +24,13 @@ bool ScanUtf8Stream(TReadStream &stream, std::string_view phrase, TContentSearch
 // a UTF-8 mark for the UTF-8 variant; a file without a mark is single-byte (Windows-1252) text,
 // and when the phrase has characters beyond ASCII it is also searched as UTF-8, the usual
 // encoding of text files here. Throws std::system_error when the file cannot be opened or read
-// or is not a regular file.
+// or is not a regular file (which is never opened), and TReadCancelled when *cancel (if given)
+// becomes true during the scan.
 bool FindPhraseInFile(const std::string &fileName, const TStringVariants &variants,
-                      TContentSearchOptions options);
+                      TContentSearchOptions options, const std::atomic<bool> *cancel = nullptr);
 
-// The same for the file name inside the folder open as dirFd.
+// The same for the file name inside the folder open as dirFd; knownRegular as for
+// TFileReadStream.
 bool FindPhraseInFile(int dirFd, const char *name, const TStringVariants &variants,
-                      TContentSearchOptions options);
+                      TContentSearchOptions options, bool knownRegular = false,
+                      const std::atomic<bool> *cancel = nullptr);

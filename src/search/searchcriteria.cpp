@@ -3,6 +3,8 @@
 
 #include "search/fileattributes.h"
 
+#include <dirent.h>
+
 void TSearchCriteria::Assign(const TCustomCriteria *source) {
     const TSearchCriteria &other = AssignSource(source, *this);
     fFiles.Assign(&other.fFiles);
@@ -41,8 +43,15 @@ bool TSearchCriteria::Matches(std::string_view folder, TFindData &findData) cons
         return false;
     if (fContent.Phrase().empty())
         return true;
-    if (findData.DirFd() >= 0)
-        return fContent.MatchesAt(findData.DirFd(), findData.Name());
+    if (findData.DirFd() >= 0) {
+        // Only regular files are searched. Folders, devices, pipes and sockets are never
+        // opened: opening some devices has side effects and a pipe may block. A link (or an
+        // entry of unknown type) is checked by the stream before it is opened.
+        const unsigned char type = findData.Type();
+        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
+            return false;
+        return fContent.MatchesAt(findData.DirFd(), findData.Name(), type == DT_REG);
+    }
     contentPath_.assign(folder);
     contentPath_.append(findData.Name());
     return fContent.Matches(contentPath_);

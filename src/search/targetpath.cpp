@@ -3,12 +3,7 @@
 
 #include "search/utf8text.h"
 
-#include <algorithm>
-
 void TTargetPath::AddMask(const std::string &mask) {
-    const bool known = std::any_of(fFileMasks.begin(), fFileMasks.end(), [&](const std::string &m) {
-        return SameTextIgnoringCase(m, mask);
-    });
-    if (!known)
+    if (fMaskKeys.insert(FoldedKey(mask)).second)
         fFileMasks.push_back(mask);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // A folder that a search walks. Folder is absolute and ends with "/". The masks are kept in the
@@ -28,6 +29,7 @@ public:
 private:
     std::string fFolder;
     std::vector<std::string> fFileMasks;
+    std::unordered_set<std::u32string> fMaskKeys; // folded masks held, for linear adding
     bool fRecursive = true;
     uint16_t fMinLevel = 0;
     uint16_t fMaxLevel = 0;

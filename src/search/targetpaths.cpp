@@ -3,9 +3,11 @@
 
 #include "search/utf8text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <optional>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -23,13 +25,19 @@ std::optional<int> ParseLevel(std::string_view text) {
     return static_cast<int>(value);
 }
 
+// The current folder; throws when it cannot be resolved (deleted, or out of reach), since
+// taking any other folder in its place would search somewhere the user never named.
 std::string CurrentFolder() {
     std::string buffer(4096, '\0');
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
-            return "/";
+            throw std::system_error(errno, std::generic_category(),
+                                    "Cannot resolve the current folder");
         buffer.resize(buffer.size() * 2);
     }
+    if (buffer.front() != '/')
+        throw std::system_error(ENOENT, std::generic_category(),
+                                "Cannot resolve the current folder");
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));
     return buffer;
 }

@@ -21,7 +21,8 @@ void ParseFolderSpec(std::string_view text, bool &recursive, std::string &folder
 
 // Makes a folder text canonical: trimmed, taken below the current folder when relative (empty
 // means the current folder), "." and ".." resolved by name, repeated "/" collapsed, with one
-// trailing "/". Symbolic links are not resolved: the folder stays as the user named it.
+// trailing "/". Symbolic links are not resolved: the folder stays as the user named it. Throws
+// std::system_error for a relative text when the current folder cannot be resolved (deleted).
 std::string CanonicalFolder(std::string_view text);
 
 // Owns its targets. Folders are distinct (byte-exact: Linux folder names are case-sensitive);

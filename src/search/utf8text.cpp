@@ -142,6 +142,14 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
+std::u32string FoldedKey(std::string_view text) {
+    std::u32string key;
+    key.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();)
+        key.push_back(FoldChar(DecodeUtf8Char(text, pos)));
+    return key;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
         text.remove_prefix(1);

@@ -29,5 +29,9 @@ bool IsAscii(std::string_view text);
 // True when both texts are equal after folding every character.
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
+// The text with every character folded: equal keys for texts that SameTextIgnoringCase
+// calls equal (for hashing).
+std::u32string FoldedKey(std::string_view text);
+
 // Removes leading and trailing characters with a code of 32 or less.
 std::string_view TrimBlanks(std::string_view text);

@@ -1,97 +1,111 @@
-// Wildcard matching with memoised backtracking over star runs.
+// Wildcard matching by one forward pass with backtracking to the last star only.
 #include "search/wildcard.h"
 
 #include "search/chartables.h"
 #include "search/utf8text.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace {
 
-// Matcher over one text and one mask, both as arrays of characters of type Unit. A call of
-// match(ti, mi) depends only on the two positions, so failed states are remembered and the
-// search stays polynomial when the mask holds several star runs.
-template <typename Unit> class Matcher {
+// Reads the character at pos and advances pos; ASCII without a call.
+inline char32_t NextChar(std::string_view text, size_t &pos) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        ++pos;
+        return byte;
+    }
+    return DecodeUtf8Char(text, pos);
+}
+
+inline bool IsWild(char c) {
+    return c == '*' || c == '?';
+}
+
+// Matches without any table: positions are byte offsets at character boundaries, and on a
+// mismatch only the last star is retried one occurrence of its literal further on. That is
+// enough: every token between two stars matches exactly one character while text remains, so
+// placing a segment at its leftmost fit leaves the most text for the star after it. Time is
+// at most text length x mask length, memory constant.
+class Matcher {
 public:
-    Matcher(const Unit *text, size_t textLength, const Unit *mask, size_t maskLength)
-        : text_(text), textLength_(textLength), mask_(mask), maskLength_(maskLength),
-          lower_(CharTables().WideLowerTable) {
-        if (countStarRuns() > 1)
-            failed_.assign((textLength_ + 1) * (maskLength_ + 1), 0);
+    Matcher(std::string_view text, std::string_view mask)
+        : text_(text), mask_(mask), lower_(CharTables().WideLowerTable) {}
+
+    bool match() {
+        size_t t = 0;
+        size_t m = 0;
+        for (;;) {
+            if (m < mask_.size() && mask_[m] == '*') {
+                // The star and any "*" or "?" after it; the literal that follows is looked
+                // for at every position from here on.
+                while (m < mask_.size() && IsWild(mask_[m]))
+                    ++m;
+                if (m == mask_.size())
+                    return true;
+                size_t afterLiteral = m;
+                starLiteral_ = fold(NextChar(mask_, afterLiteral));
+                starResume_ = afterLiteral;
+                retryFrom_ = t;
+                hasStar_ = true;
+                if (!findStarLiteral(t))
+                    return false;
+                m = starResume_;
+                continue;
+            }
+            if (t < text_.size()) {
+                if (m < mask_.size()) {
+                    size_t nextText = t;
+                    size_t nextMask = m;
+                    const char32_t textChar = NextChar(text_, nextText);
+                    const char32_t maskChar = NextChar(mask_, nextMask);
+                    if (maskChar == '?' || fold(maskChar) == fold(textChar)) {
+                        t = nextText;
+                        m = nextMask;
+                        continue;
+                    }
+                }
+            } else {
+                // The text has ended: what is left of the mask matches only when it is stars
+                // and question marks. Placing the last star's segment further on would end
+                // the text earlier still, so a failure here is final.
+                while (m < mask_.size() && IsWild(mask_[m]))
+                    ++m;
+                return m == mask_.size();
+            }
+            if (!hasStar_ || !findStarLiteral(t))
+                return false;
+            m = starResume_;
+        }
     }
 
-    bool match(size_t ti, size_t mi) {
-        while (ti < textLength_ && mi < maskLength_ && mask_[mi] != '*') {
-            if (mask_[mi] != '?' && fold(mask_[mi]) != fold(text_[ti]))
-                return false;
-            ++ti;
-            ++mi;
-        }
-        if (ti < textLength_ && mi >= maskLength_)
-            return false;
-        while (mi < maskLength_ && (mask_[mi] == '*' || mask_[mi] == '?'))
-            ++mi;
-        if (ti >= textLength_ || mi >= maskLength_)
-            return mi >= maskLength_;
-        const char32_t wanted = fold(mask_[mi]);
-        ++mi;
-        while (ti < textLength_) {
-            while (ti < textLength_ && fold(text_[ti]) != wanted)
-                ++ti;
-            if (ti >= textLength_)
-                break;
-            ++ti;
-            if (alreadyFailed(ti, mi))
-                continue;
-            if (match(ti, mi))
+private:
+    char32_t fold(char32_t ch) const { return ch < 0x10000 ? lower_[ch] : ch; }
+
+    // Moves t past the next occurrence of the last star's literal at or after retryFrom_.
+    bool findStarLiteral(size_t &t) {
+        size_t pos = retryFrom_;
+        while (pos < text_.size()) {
+            if (fold(NextChar(text_, pos)) == starLiteral_) {
+                retryFrom_ = pos;
+                t = pos;
                 return true;
-            markFailed(ti, mi);
+            }
         }
         return false;
     }
 
-private:
-    char32_t fold(Unit unit) const {
-        const auto ch = static_cast<char32_t>(unit);
-        return ch < 0x10000 ? lower_[ch] : ch;
-    }
-    size_t countStarRuns() const {
-        size_t runs = 0;
-        for (size_t i = 0; i < maskLength_; ++i)
-            if (mask_[i] == '*' && (i == 0 || mask_[i - 1] != '*'))
-                ++runs;
-        return runs;
-    }
-    bool alreadyFailed(size_t ti, size_t mi) const {
-        return !failed_.empty() && failed_[ti * (maskLength_ + 1) + mi];
-    }
-    void markFailed(size_t ti, size_t mi) {
-        if (!failed_.empty())
-            failed_[ti * (maskLength_ + 1) + mi] = 1;
-    }
-
-    const Unit *text_;
-    size_t textLength_;
-    const Unit *mask_;
-    size_t maskLength_;
+    std::string_view text_;
+    std::string_view mask_;
     const std::array<char16_t, 65536> &lower_;
-    std::vector<uint8_t> failed_;
+    bool hasStar_ = false;
+    char32_t starLiteral_ = 0;
+    size_t starResume_ = 0; // mask position after the star's literal
+    size_t retryFrom_ = 0;  // text position where the next occurrence is looked for
 };
 
 } // namespace
 
 bool WildcardMatch(std::string_view text, std::string_view mask) {
-    if (IsAscii(text) && IsAscii(mask)) {
-        Matcher<unsigned char> matcher(
-            reinterpret_cast<const unsigned char *>(text.data()), text.size(),
-            reinterpret_cast<const unsigned char *>(mask.data()), mask.size());
-        return matcher.match(0, 0);
-    }
-    const std::u32string decodedText = DecodeUtf8(text);
-    const std::u32string decodedMask = DecodeUtf8(mask);
-    Matcher<char32_t> matcher(decodedText.data(), decodedText.size(), decodedMask.data(),
-                              decodedMask.size());
-    return matcher.match(0, 0);
+    return Matcher(text, mask).match();
 }

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -44,12 +49,56 @@ Output RunCommand(const std::string &command) {
 }
 
 // The program sits in the build folder: XZ_BUILD_DIR, else the folder of this test program.
-std::string FindProgram() {
+std::string ProgramPath() {
     const char *dir = std::getenv("XZ_BUILD_DIR");
     const std::string folder =
         dir ? std::string(dir)
             : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    return Quote(folder + "/xingzhou-find");
+    return folder + "/xingzhou-find";
+}
+
+std::string FindProgram() {
+    return Quote(ProgramPath());
+}
+
+// Starts the program with arguments, its standard output on outFd and standard error in the
+// file errPath.
+pid_t Spawn(const std::vector<std::string> &arguments, int outFd, const std::string &errPath) {
+    const std::string program = ProgramPath();
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outFd, 1);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The wait status of pid once it has ended, or -1 when it is still running after timeout (it
+// is then killed).
+int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::set<std::string> Lines(const std::string &text) {
@@ -118,6 +167,173 @@ TEST(FindCommandLine, SameFilesAsFindIname) {
         EXPECT_EQ(Lines(ours.out), Lines(theirs.out)) << mask;
         EXPECT_FALSE(Lines(theirs.out).empty()) << mask;
     }
+}
+
+// Creates a chain of depth folders named name inside dirFd's folder, each holding a file
+// "f<level>.txt" and two empty sibling folders (so that many levels still have a subfolder to
+// enter when the walk goes deeper). Returns the chain's path relative to the start.
+std::string MakeDeepChain(int dirFd, const std::string &name, int depth) {
+    std::string relative;
+    int fd = ::dup(dirFd);
+    for (int level = 1; level <= depth; ++level) {
+        // Names that differ per level, so that the read's order (and with it which levels
+        // still hold subfolders to enter below them) varies.
+        for (const char *suffix : {"a", "b"})
+            ::mkdirat(fd, ("s" + std::to_string(level) + suffix).c_str(), 0700);
+        ::mkdirat(fd, name.c_str(), 0700);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        relative += name + "/";
+        const std::string file = "f" + std::to_string(level) + ".txt";
+        ::close(::openat(fd, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    }
+    ::close(fd);
+    return relative;
+}
+
+// Deeper than the open-file limit and with paths beyond PATH_MAX: every file that find sees
+// is found. A target folder whose own path is beyond PATH_MAX is walked too.
+TEST(FindCommandLine, DeepTreesUnderALowOpenFileLimitGiveEveryHit) {
+    TempTree tree;
+    const int rootFd = ::open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name(30, 'n');
+    const std::string chain = MakeDeepChain(rootFd, name, 300);
+    ::close(rootFd);
+    ASSERT_GT(tree.Root().size() + chain.size(), size_t(PATH_MAX));
+
+    const std::string limit = "ulimit -n 64 && ";
+    const Output ours =
+        RunCommand(limit + FindProgram() + " --name '*.txt' --location " + Quote(tree.Root()));
+    const Output theirs = RunCommand(limit + "find " + Quote(tree.Root()) + " -name '*.txt'");
+    EXPECT_EQ(ours.status, 0) << ours.err;
+    const std::set<std::string> expected = Lines(theirs.out);
+    const std::set<std::string> found = Lines(ours.out);
+    EXPECT_EQ(expected.size(), 300u);
+    EXPECT_TRUE(found == expected) << found.size() << " of " << expected.size() << " found";
+
+    const std::string deepTarget = tree.Root() + chain.substr(0, chain.size() - 1);
+    const Output deep = RunCommand(FindProgram() + " --name 'f300.txt' --location " +
+                                   Quote(deepTarget) + " --no-subfolders");
+    EXPECT_EQ(deep.status, 0) << deep.err;
+    EXPECT_TRUE(deep.out == deepTarget + "/f300.txt\n") << deep.out.size() << " bytes of output";
+}
+
+// Invalid calendar dates and malformed times are refused; the documented forms still work.
+TEST(FindCommandLine, DatesMustBeRealAndWellFormed) {
+    TempTree tree;
+    tree.File("a.txt");
+    const char *invalid[] = {"2024-02-31",
+                             "2023-02-29",
+                             "2024-13-01",
+                             "2024-00-10",
+                             "2024-04-31",
+                             "1899-12-30",
+                             "1899-12-30 12:00",
+                             " 1: 2",
+                             "1: 2",
+                             "24:00",
+                             "12:60",
+                             "12:30:60",
+                             "+1:30",
+                             "2024-1-1x",
+                             "24-01-01",
+                             "00:00",
+                             "2024-02-30T10:00",
+                             "2024-01-01  10:00",
+                             ""};
+    for (const char *date : invalid) {
+        const Output result = RunCommand(FindProgram() + " --modified-after " + Quote(date) +
+                                         " --location " + Quote(tree.Root()));
+        EXPECT_EQ(result.status, 2) << "'" << date << "'";
+        EXPECT_NE(result.err.find("invalid date"), std::string::npos) << date;
+    }
+    const char *valid[] = {"2024-02-29", "2000-02-29 23:59:59", "2024-2-9T08:00", "12:30",
+                           "9:05",       "1900-01-01",          "1800-06-15"};
+    for (const char *date : valid) {
+        const Output after = RunCommand(FindProgram() + " --modified-after " + Quote(date) +
+                                        " --location " + Quote(tree.Root()));
+        EXPECT_NE(after.status, 2) << date << ": " << after.err;
+    }
+    // A date bound still selects: the file is newer than 2000 and older than 9999.
+    EXPECT_EQ(RunCommand(FindProgram() + " --modified-after 2000-01-01 --modified-before " +
+                         "9999-12-31 --location " + Quote(tree.Root()))
+                  .out,
+              tree.Path("a.txt") + "\n");
+    EXPECT_EQ(
+        RunCommand(FindProgram() + " --modified-before 2000-01-01 --location " + Quote(tree.Root()))
+            .status,
+        1);
+}
+
+// A relative or empty location needs the current folder; when it was deleted, that is an
+// error, never a search of "/".
+TEST(FindCommandLine, DeletedCurrentFolderIsAnError) {
+    TempTree tree;
+    const std::string gone = tree.Folder("gone");
+    for (const std::string options :
+         {"--name x.none", "--location sub", "--path 'sub/*.c'", "--threaded --name x.none"}) {
+        const Output result = RunCommand("cd " + Quote(gone) + " && rmdir " + Quote(gone) +
+                                         " && exec " + FindProgram() + " " + options);
+        EXPECT_EQ(result.status, 2) << options << ": " << result.err;
+        EXPECT_NE(result.err.find("current folder"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << options;
+        tree.Folder("gone");
+    }
+}
+
+// Output that cannot be written is an error, whether it fails during the walk or only at the
+// final flush.
+TEST(FindCommandLine, OutputErrorsAreReported) {
+    TempTree tree;
+    tree.File("few/a.txt");
+    for (int i = 0; i < 2000; ++i)
+        tree.File("many/a-rather-long-name-for-the-output-" + std::to_string(i) + ".txt");
+    for (const char *folder : {"few", "many"}) {
+        const Output result =
+            RunCommand(FindProgram() + " --location " + Quote(tree.Path(folder)) + " > /dev/full");
+        EXPECT_EQ(result.status, 2) << folder;
+        EXPECT_NE(result.err.find("write error"), std::string::npos) << result.err;
+    }
+}
+
+// Ctrl-C ends a scan inside one huge file at once with status 130; a second Ctrl-C ends the
+// program even while it is stuck writing to a pipe nobody reads.
+TEST(FindCommandLine, InterruptsEndTheSearch) {
+    TempTree tree;
+    const std::string big = tree.File("big.bin");
+    ASSERT_EQ(::truncate(big.c_str(), 64LL << 30), 0); // a sparse file of 64 GB
+    const std::string errPath = tree.Path("err.txt");
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Spawn({"--name", "*.bin", "--phrase", "needle", "--location", tree.Root()}, devNull,
+                      errPath);
+    ::close(devNull);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGINT);
+    int status = WaitFor(pid, std::chrono::seconds(10));
+    ASSERT_NE(status, -1) << "still scanning after Ctrl-C";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_NE(ReadFile(errPath).find("查找被终止"), std::string::npos) << ReadFile(errPath);
+
+    ::unlink(big.c_str());
+#if !defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds a signal's handler back while the thread is blocked inside the C
+    // library, so under it only the first part can be seen.
+    for (int i = 0; i < 4000; ++i)
+        tree.File("hits/a-rather-long-name-to-fill-the-pipe-quickly-" + std::to_string(i));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    pid = Spawn({"--location", tree.Path("hits")}, pipeFds[1], errPath);
+    ::close(pipeFds[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, SIGINT);
+    status = WaitFor(pid, std::chrono::seconds(10));
+    ::close(pipeFds[0]);
+    ASSERT_NE(status, -1) << "a second Ctrl-C did not end it";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+#endif
 }
 
 } // namespace

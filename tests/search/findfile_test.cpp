@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -211,6 +212,57 @@ TEST_F(FindFileTree, CriteriaNeedingDetailsAndContent) {
     engine.Criteria().Content().SetPhrase("NEEDLE");
     engine.Execute();
     EXPECT_EQ(r.Hits(), std::vector<std::string>{"big.txt"});
+}
+
+// A writer blocked in opening a pipe wakes up when anyone opens the pipe for reading, so a
+// content test that opens special files shows as an opened writer.
+class PipeWriter {
+public:
+    explicit PipeWriter(const std::string &path) : path_(path) {
+        thread_ = std::thread([this] {
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+            opened_ = true;
+            if (fd >= 0)
+                ::close(fd);
+        });
+        std::this_thread::sleep_for(100ms); // let it block in open
+    }
+    ~PipeWriter() {
+        // Releases the writer if nobody opened the pipe.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        thread_.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool Opened() {
+        std::this_thread::sleep_for(50ms);
+        return opened_;
+    }
+
+private:
+    std::string path_;
+    std::atomic<bool> opened_{false};
+    std::thread thread_;
+};
+
+TEST_F(FindFileTree, PhraseSearchNeverOpensPipesDirectlyOrThroughLinks) {
+    tree.File("x.txt", "needle");
+    ASSERT_EQ(::mkfifo(tree.Path("pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(tree.Path("hidden-pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("hidden-pipe", tree.Path("link-to-pipe.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("x.txt", tree.Path("link-to-file.txt").c_str()), 0);
+    PipeWriter direct(tree.Path("pipe.txt"));
+    PipeWriter throughLink(tree.Path("hidden-pipe"));
+    TFindFile engine;
+    Recorder r(engine, tree.Root());
+    engine.Criteria().Files().SetLocation("<" + tree.Root());
+    engine.Criteria().Files().SetFileName("*.txt");
+    engine.Criteria().Attributes().SetAttributeStatus(3, fsIgnore); // system: special files too
+    engine.Criteria().Content().SetPhrase("needle");
+    engine.Execute();
+    EXPECT_EQ(r.Hits(), (std::vector<std::string>{"link-to-file.txt", "x.txt"}));
+    EXPECT_FALSE(direct.Opened());
+    EXPECT_FALSE(throughLink.Opened());
 }
 
 TEST_F(FindFileTree, ErrorsInCallersThreadReachTheCallerAfterTheFinish) {

@@ -4,6 +4,7 @@
 #include "search/masklist.h"
 #include "search/namemask.h"
 #include "search/stringvariants.h"
+#include "search/utf8text.h"
 #include "search/wildcard.h"
 
 #include <gtest/gtest.h>
@@ -56,16 +57,61 @@ TEST(WildcardMatch, FollowsTheMaskRules) {
         EXPECT_EQ(WildcardMatch(c.text, c.mask), c.matches) << c.text << " vs " << c.mask;
 }
 
-// Plain backtracking would try about C(300, 30) ways here and never finish; the remembered
-// failures keep it to a few million steps (the test's timeout catches a regression).
-TEST(WildcardMatch, ManyStarsStayPolynomial) {
-    const std::string text(300, 'a');
-    std::string mask;
-    for (int i = 0; i < 30; ++i)
-        mask += "*a";
-    EXPECT_FALSE(WildcardMatch(text, mask + "*b"));
-    EXPECT_TRUE(WildcardMatch(text + "b", mask + "*b"));
-    EXPECT_TRUE(WildcardMatch(text, mask + "*"));
+// Plain backtracking would try about C(300, 30) ways on the first texts and never finish; a
+// table of failed states would need text length x mask length bytes on the long ones (10 GB).
+// Both stay within the test's timeout and memory only with a matcher linear in both.
+TEST(WildcardMatch, ManyStarsAndLongMasksStayCheap) {
+    for (const int stars : {30, 50000}) {
+        const std::string text(stars * 2, 'a');
+        std::string mask;
+        for (int i = 0; i < stars; ++i)
+            mask += "*a";
+        EXPECT_FALSE(WildcardMatch(text, mask + "*b"));
+        EXPECT_TRUE(WildcardMatch(text + "b", mask + "*b"));
+        EXPECT_TRUE(WildcardMatch(text, mask + "*"));
+        EXPECT_FALSE(WildcardMatch(text.substr(stars + 1), mask));
+    }
+}
+
+// The matcher's rules, written down as recursion: a reference for random masks and texts.
+bool ReferenceMatch(std::u32string_view text, std::u32string_view mask) {
+    const auto fold = [](char32_t c) { return FoldChar(c); };
+    size_t t = 0, m = 0;
+    while (t < text.size() && m < mask.size() && mask[m] != '*') {
+        if (mask[m] != '?' && fold(mask[m]) != fold(text[t]))
+            return false;
+        ++t, ++m;
+    }
+    if (t < text.size() && m >= mask.size())
+        return false;
+    while (m < mask.size() && (mask[m] == '*' || mask[m] == '?'))
+        ++m;
+    if (t >= text.size() || m >= mask.size())
+        return m >= mask.size();
+    const char32_t c = fold(mask[m++]);
+    bool found = false;
+    while (!found && t < text.size()) {
+        while (t < text.size() && fold(text[t]) != c)
+            ++t;
+        if (t < text.size())
+            found = ReferenceMatch(text.substr(t + 1), mask.substr(m)), ++t;
+    }
+    return found;
+}
+
+TEST(WildcardMatch, AgreesWithTheRulesOnRandomMasks) {
+    const std::string textPieces[] = {"a", "b", "A", "é", "É", "\xff", "."};
+    const std::string maskPieces[] = {"a", "b", "B", "é", "\xff", ".", "*", "?", "*", "?"};
+    std::srand(4711);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text, mask;
+        for (int n = std::rand() % 8; n > 0; --n)
+            text += textPieces[std::rand() % std::size(textPieces)];
+        for (int n = std::rand() % 7; n > 0; --n)
+            mask += maskPieces[std::rand() % std::size(maskPieces)];
+        ASSERT_EQ(WildcardMatch(text, mask), ReferenceMatch(DecodeUtf8(text), DecodeUtf8(mask)))
+            << "'" << text << "' vs '" << mask << "'";
+    }
 }
 
 TEST(NameMask, AgreesWithWildcardMatchAndKeepsEnumerationRules) {
@@ -88,6 +134,21 @@ TEST(SplitMaskList, TrimsDropsEmptiesAndCaseDuplicates) {
               (std::vector<std::string>{"*.txt", "*.doc"}));
     EXPECT_TRUE(SplitMaskList(";;  ;", ';').empty());
     EXPECT_TRUE(SplitMaskList("", ';').empty());
+    EXPECT_EQ(SplitMaskList("/A;/a;/A", ';', false), (std::vector<std::string>{"/A", "/a"}));
+}
+
+// Long lists (every mask twice, the second time in capitals) are de-duplicated in linear time;
+// comparing each mask with all kept ones would run for minutes here.
+TEST(SplitMaskList, LongListsKeepEachMaskOnce) {
+    constexpr int kMasks = 100000;
+    std::string text;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kMasks; ++i)
+            text += (round ? "*.EXT" : "*.ext") + std::to_string(i) + ";";
+    const std::vector<std::string> masks = SplitMaskList(text, ';');
+    ASSERT_EQ(masks.size(), size_t(kMasks));
+    EXPECT_EQ(masks.front(), "*.ext0");
+    EXPECT_EQ(masks.back(), "*.ext" + std::to_string(kMasks - 1));
 }
 
 TEST(CharTables, FoldAndClassifyBothWidths) {

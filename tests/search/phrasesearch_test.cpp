@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +183,15 @@ TEST_F(PhraseFiles, PhrasesAcrossTheBlockBoundaryInAllEncodings) {
     std::string exact(block - 6, ' ');
     EXPECT_FALSE(Find(exact + "needle" + "s", "needle", Options(true, true)));
     EXPECT_TRUE(Find(exact + "needle" + " ", "needle", Options(true, true)));
+}
+
+// Files of /proc report a size of 0 yet have content; the scan reads to their end.
+TEST_F(PhraseFiles, FilesReportingNoSizeAreReadToTheirEnd) {
+    EXPECT_TRUE(FindPhraseInFile("/proc/self/status", MakeStringVariants("VmSize"), {}));
+    EXPECT_TRUE(FindPhraseInFile("/proc/self/status", MakeStringVariants("voluntary_ctxt"), {}));
+    const int proc = ::open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_TRUE(FindPhraseInFile(proc, "status", MakeStringVariants("Name:"), {}, true));
+    ::close(proc);
 }
 
 TEST_F(PhraseFiles, UnreadableTargetsRaise) {

@@ -118,6 +118,25 @@ TEST(BuildTargetPaths, FolderListsMasksAndPathLines) {
     EXPECT_EQ(Targets(c), (std::vector<Target>{{"/src/", {"*.h", "*.c"}, true, 0, 0}}));
 }
 
+// A target's masks are de-duplicated in linear time: 100,000 masks, each named twice (once as
+// a name mask, once on a path line in capitals), would take minutes compared pairwise.
+TEST(BuildTargetPaths, LongMaskListsKeepEachMaskOnce) {
+    constexpr int kMasks = 100000;
+    std::string names;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kMasks; ++i) {
+        names += "*.e" + std::to_string(i) + ";";
+        paths.push_back("/src/*.E" + std::to_string(i));
+    }
+    TFileCriteria c;
+    c.SetFileName(names);
+    c.SetLocation("/src");
+    c.SetPaths(paths);
+    TTargetPaths &targets = c.BuildTargetPaths();
+    ASSERT_EQ(targets.Count(), 1u);
+    EXPECT_EQ(targets.GetItems(0).FileMasks().size(), size_t(kMasks));
+}
+
 TEST(BuildTargetPaths, CacheIsDroppedOnlyByRealChanges) {
     TFileCriteria c;
     c.SetFileName("*.txt");

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 class TempTree {
 public:
@@ -19,7 +22,8 @@ public:
     ~TempTree() {
         std::error_code ignored;
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root_, ignored);
+        // Relative to open folders, so trees deeper than PATH_MAX go as well.
+        RemoveAt(AT_FDCWD, root_.c_str());
     }
     TempTree(const TempTree &) = delete;
     TempTree &operator=(const TempTree &) = delete;
@@ -41,6 +45,29 @@ public:
         const std::string path = Path(relative);
         std::filesystem::create_directories(path);
         return path.back() == '/' ? path : path + '/';
+    }
+
+    // Removes name inside the folder open as dirFd, with everything below it.
+    static void RemoveAt(int dirFd, const char *name) {
+        if (::unlinkat(dirFd, name, 0) == 0)
+            return;
+        ::fchmodat(dirFd, name, 0700, 0);
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            if (DIR *dir = ::fdopendir(fd)) {
+                std::vector<std::string> names;
+                while (const dirent *entry = ::readdir(dir))
+                    if (std::string_view(entry->d_name) != "." &&
+                        std::string_view(entry->d_name) != "..")
+                        names.emplace_back(entry->d_name);
+                for (const std::string &child : names)
+                    RemoveAt(::dirfd(dir), child.c_str());
+                ::closedir(dir);
+            } else {
+                ::close(fd);
+            }
+        }
+        ::unlinkat(dirFd, name, AT_REMOVEDIR);
     }
 
 private:
