@@ -81,6 +81,9 @@ public:
     QString statusPanel1() const;
     QString statusPanel2() const;
     int folders() const { return Folders_; }
+    // Milliseconds from the engine's first hit of the last search to its row in the list; -1
+    // when it found nothing (for measurements).
+    double firstHitDelayMs() const { return firstHitDelayMs_; }
 
     // Handlers (public so the main window and tests reach them as the controls do).
     void FindButtonClick();
@@ -149,6 +152,7 @@ private:
     QLabel *statusPanel2_ = nullptr;
 
     int Folders_ = 0;
+    double firstHitDelayMs_ = -1;
     uint32_t StartTime_ = 0;
     bool threadedRun_ = false;
     bool closeAfterSearch_ = false;

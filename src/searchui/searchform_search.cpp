@@ -209,6 +209,7 @@ std::string Tkezsearchform::locationText() const {
 
 void Tkezsearchform::kezsearchfileSearchBegin() {
     Folders_ = 0;
+    firstHitDelayMs_ = -1;
     hitBuffer_->reset();
     applyTimer_.stop();
     kezFindButton_->setEnabled(false);
@@ -238,7 +239,12 @@ void Tkezsearchform::applyPendingHits() {
     if (!batch.lastFolder.empty())
         setStatus2(QFile::decodeName(
             QByteArray(batch.lastFolder.data(), qsizetype(batch.lastFolder.size()))));
+    const bool firstHits = firstHitDelayMs_ < 0 && !batch.hits.empty();
     kezlistviewfind_->model()->appendHits(std::move(batch.hits));
+    if (firstHits)
+        firstHitDelayMs_ = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - batch.firstHitAt)
+                               .count();
     sinceApply_.start();
 }
 

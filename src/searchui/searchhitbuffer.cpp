@@ -19,6 +19,8 @@ void SearchHitBuffer::addFolder(std::string_view folder) {
 
 void SearchHitBuffer::addHit(std::string_view folder, std::string_view name, uint32_t attributes) {
     std::unique_lock lock(mutex_);
+    if (batch_.hits.empty())
+        batch_.firstHitAt = std::chrono::steady_clock::now();
     batch_.hits.add(folder, name, attributes);
     wakeIfIdle(lock);
 }

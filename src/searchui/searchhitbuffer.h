@@ -3,6 +3,7 @@
 
 #include "searchui/searchhittable.h"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,6 +14,8 @@ struct SearchHitBatch {
     SearchHitTable hits;
     int folderEvents = 0;   // OnFolderChange events
     std::string lastFolder; // the folder of the last of them
+    // When the first hit of the batch was raised (for the delay until it is shown).
+    std::chrono::steady_clock::time_point firstHitAt;
 };
 
 // Collects OnFolderChange and OnFileMatch events on whatever thread raises them (the engine's
