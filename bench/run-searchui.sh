@@ -3,7 +3,8 @@
 # and over a generated tree of a million files, against xingzhou-find with the same criteria
 # in the same run. Prints the window's total time and its ratio to the command line's, the
 # longest block of the window's user-interface thread, the delay from the first match to its
-# row in the list, and memory per hit. Each side runs RUNS times after one warm-up (median).
+# row in the list, and memory per hit. The longest block is given in wall time and in the
+# user-interface thread's CPU time (the difference is time spent waiting for a processor). Each side runs RUNS times after one warm-up (median).
 # Usage: bench/run-searchui.sh [DIR...]   (env: RUNS=3, BENCH_DIR=/tmp/xz-searchui-bench,
 #        TREE_FILES=1000000, BUILD_DIR=build)
 set -euo pipefail
@@ -31,8 +32,8 @@ median() { sort -n | sed -n "$(((RUNS + 1) / 2))p"; }
 cli() { "$XF" --name '***' --hidden ignore --directory ignore --system ignore --readonly ignore \
     --location "$1"; }
 
-printf '%-28s %9s %9s %7s %9s %9s %9s %9s\n' folder hits cli_ms window_ms ratio \
-    max_block first_hit B/hit_rss
+printf '%-28s %9s %9s %9s %7s %9s %9s %9s %9s\n' folder hits cli_ms window_ms ratio \
+    max_block block_cpu first_hit B/hit_rss
 for dir in "${DIRS[@]}"; do
     cli "$dir" >/dev/null 2>&1 || true
     "$BENCH" window "$dir" >/dev/null 2>&1
@@ -48,12 +49,13 @@ for dir in "${DIRS[@]}"; do
     line=$(for l in "${lines[@]}"; do echo "$(field total_ms "$l") $l"; done | sort -n |
         sed -n "$(((RUNS + 1) / 2))p" | cut -d' ' -f2-)
     worst_block=$(for l in "${lines[@]}"; do field max_block_ms "$l"; done | sort -n | tail -1)
+    worst_cpu=$(for l in "${lines[@]}"; do field max_event_cpu_ms "$l"; done | sort -n | tail -1)
     worst_first=$(for l in "${lines[@]}"; do field first_hit_ms "$l"; done | sort -n | tail -1)
     hits=$(field hits "$line")
     cli_hits=$(cli "$dir" 2>/dev/null | wc -l)
     window_ms=$(field total_ms "$line")
-    printf '%-28s %9s %9s %9s %7s %9s %9s %9s\n' "$dir" "$hits" "$cli_ms" "$window_ms" \
+    printf '%-28s %9s %9s %9s %7s %9s %9s %9s %9s\n' "$dir" "$hits" "$cli_ms" "$window_ms" \
         "$(awk -v a="$window_ms" -v b="$cli_ms" 'BEGIN{printf "%.2fx", (b > 0 ? a / b : 0)}')" \
-        "$worst_block" "$worst_first" "$(field rss_bytes_per_hit "$line")"
+        "$worst_block" "$worst_cpu" "$worst_first" "$(field rss_bytes_per_hit "$line")"
     echo "  (xingzhou-find hits: $cli_hits; hit table alone: $(field model_bytes_per_hit "$line") B/hit)"
 done

@@ -15,7 +15,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,6 +27,8 @@ namespace {
 
 // The event-loop probe fires this often; a longer gap means the loop was blocked.
 constexpr int kProbeIntervalMs = 5;
+// Events longer than this are named on standard error when XZ_BENCH_VERBOSE is set.
+constexpr double kReportEventMs = 15;
 // Files per folder of the generated tree.
 constexpr int kFilesPerFolder = 100;
 
@@ -94,17 +98,34 @@ public:
         }
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
+        const int type = event->type();
+        const char *className = receiver->metaObject()->className();
         const bool result = QApplication::notify(receiver, event);
         --depth_;
-        longestMs_ = std::max(longestMs_, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (ms > kReportEventMs && std::getenv("XZ_BENCH_VERBOSE"))
+            std::fprintf(stderr, "event: %.1f ms in %s event %d\n", ms, className, type);
+        longestMs_ = std::max(longestMs_, ms);
+        longestCpuMs_ = std::max(longestCpuMs_, threadCpuMs() - cpuStart);
         return result;
     }
     double longestMs() const { return longestMs_; }
-    void resetLongest() { longestMs_ = 0; }
+    // The longest event counted in CPU time of this thread: on a machine shared with other
+    // work, wall time also counts the time the thread waited for a processor.
+    double longestCpuMs() const { return longestCpuMs_; }
+    void resetLongest() { longestMs_ = longestCpuMs_ = 0; }
 
 private:
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+
     int depth_ = 0;
     double longestMs_ = 0;
+    double longestCpuMs_ = 0;
 };
 
 void runFor(int ms) {
@@ -141,10 +162,10 @@ int searchWithWindow(int argc, char **argv, const QString &root) {
     const double perHit = hits > 0 ? (afterKb - baseKb) * 1024.0 / hits : 0;
     const double modelPerHit =
         hits > 0 ? double(form->resultList()->model()->memoryBytes()) / hits : 0;
-    std::printf("hits=%d folders=%d total_ms=%.1f max_block_ms=%.1f first_hit_ms=%.1f "
-                "rss_bytes_per_hit=%.0f model_bytes_per_hit=%.0f\n",
+    std::printf("hits=%d folders=%d total_ms=%.1f max_block_ms=%.1f max_event_cpu_ms=%.1f "
+                "first_hit_ms=%.1f rss_bytes_per_hit=%.0f model_bytes_per_hit=%.0f\n",
                 hits, form->folders(), totalMs, std::max(probe.maxBlockMs(), app.longestMs()),
-                form->firstHitDelayMs(), perHit, modelPerHit);
+                app.longestCpuMs(), form->firstHitDelayMs(), perHit, modelPerHit);
     delete form;
     return 0;
 }

@@ -321,9 +321,10 @@ void Tkezsearchform::createStatusBar() {
     kezstatubarfind_->setFixedHeight(kStatusHeight);
     kezstatubarfind_->setSizeGripEnabled(false);
     statusPanel1_ = named(new QLabel(kezstatubarfind_), "kezstatuspanel1");
-    statusPanel1_->setFixedWidth(kStatusPanel1Width);
+    // Fixed sizes: a new text then never asks the whole window for a new layout.
+    statusPanel1_->setFixedSize(kStatusPanel1Width, kStatusHeight);
     statusPanel2_ = named(new QLabel(kezstatubarfind_), "kezstatuspanel2");
-    statusPanel2_->setFixedWidth(kStatusPanel2Width);
+    statusPanel2_->setFixedSize(kStatusPanel2Width, kStatusHeight);
     kezstatubarfind_->addWidget(statusPanel1_);
     kezstatubarfind_->addWidget(statusPanel2_);
 }

@@ -33,7 +33,6 @@ void SearchHitTable::add(std::string_view folder, std::string_view name, uint32_
 }
 
 void SearchHitTable::append(SearchHitTable &&other) {
-    hits_.reserve(hits_.size() + other.hits_.size());
     for (size_t i = 0; i < other.hits_.size(); ++i)
         add(other.folder(i), other.name(i), other.hits_[i].attributes);
     other.clear();

@@ -112,7 +112,6 @@ void SearchResultModel::appendHits(SearchHitTable &&hits) {
     const size_t start = table_->size();
     beginInsertRows(QModelIndex(), first, first + int(hits.size()) - 1);
     table_->append(std::move(hits));
-    rows_.reserve(table_->size());
     for (size_t hit = start; hit < table_->size(); ++hit)
         rows_.push_back(uint32_t(hit));
     ++generation_;
