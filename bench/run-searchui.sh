@@ -20,6 +20,7 @@ BENCH=$BUILD_DIR/searchuibench
 XF=$BUILD_DIR/xingzhou-find
 DIRS=("$@")
 if [ ${#DIRS[@]} -eq 0 ]; then
+    mkdir -p "$BENCH_DIR"
     "$BENCH" make "$BENCH_DIR/tree" "$TREE_FILES"
     DIRS=(/usr "$BENCH_DIR/tree")
 fi

@@ -276,17 +276,20 @@ QWidget *Tkezsearchform::createSizePage() {
     sizeRow(1, "最小：", "kezSizeMinEdit", "SizeMinUnit", kezSizeMinEdit_, SizeMinUnit_);
     sizeRow(2, "最大：", "kezSizeMaxEdit", "SizeMaxUnit", kezSizeMaxEdit_, SizeMaxUnit_);
     grid->addWidget(new QLabel(QStringLiteral("属性选择："), page), 3, 0, 1, 3);
-    auto attribute = [&](const char *name, const char *caption, int column) {
+    auto *attributeRow = new QHBoxLayout;
+    auto attribute = [&](const char *name, const char *caption) {
         auto *box = named(new QCheckBox(QString::fromUtf8(caption), page), name);
         box->setTristate(true);
         box->setCheckState(Qt::PartiallyChecked);
-        grid->addWidget(box, 4, column);
+        attributeRow->addWidget(box);
         return box;
     };
-    kezattrHidden_ = attribute("kezattrHidden", "隐藏", 0);
-    kezattrDirectory_ = attribute("kezattrDirectory", "文件夹", 1);
-    kezattrReadonly_ = attribute("kezattrReadonly", "只读", 2);
-    kezattrSystem_ = attribute("kezattrSystem", "系统", 3);
+    kezattrHidden_ = attribute("kezattrHidden", "隐藏");
+    kezattrDirectory_ = attribute("kezattrDirectory", "文件夹");
+    kezattrReadonly_ = attribute("kezattrReadonly", "只读");
+    kezattrSystem_ = attribute("kezattrSystem", "系统");
+    attributeRow->addStretch(1);
+    grid->addLayout(attributeRow, 4, 0, 1, 5);
     for (const char *name : kUnreadAttributes) {
         auto *box = named(new QCheckBox(page), name);
         box->setTristate(true);

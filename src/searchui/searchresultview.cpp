@@ -72,6 +72,7 @@ SearchResultView::SearchResultView(QWidget *parent)
     listHeader_->setModel(model_);
     initialColumnWidths(listHeader_);
     listHeader_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    listHeader_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     pageLayout->addWidget(listHeader_);
     pageLayout->addWidget(listView_, 1);
     configureListView();

@@ -69,6 +69,11 @@ TEST(SearchForm, OpensWithTheControlsInTheirInitialState) {
     EXPECT_EQ(pages->tabText(0), "包含文件及文字");
     EXPECT_EQ(pages->tabText(1), "时间及过滤");
     EXPECT_EQ(pages->tabText(2), "文件大小及属性");
+    // Every page shows (the time page's boxes and the size page's boxes included).
+    for (int page = 0; page < 3; ++page) {
+        pages->setCurrentIndex(page);
+        QTest::qWait(20);
+    }
     // The unit lists start at KB at every show.
     w.child<QComboBox>("SizeMinUnit")->setCurrentIndex(3);
     w.form->hide();
