@@ -102,11 +102,28 @@ SearchResultView::SearchResultView(QWidget *parent)
 
 SearchResultView::~SearchResultView() = default;
 
-void SearchResultView::shareModelAndSelection(QAbstractItemView *view) {
+void SearchResultView::attachModel(QAbstractItemView *view) {
+    if (view->model() == model_)
+        return;
+    QItemSelectionModel *previous = view->selectionModel();
     view->setModel(model_);
     QItemSelectionModel *own = view->selectionModel();
     view->setSelectionModel(selection_);
     delete own;
+    if (previous != selection_)
+        delete previous;
+}
+
+void SearchResultView::detachModel(QAbstractItemView *view) {
+    // A hidden flow view would lay out every row again after each batch of hits and keep a
+    // position per row; it gets the rows back when it is shown.
+    if (view->model() != model_)
+        return;
+    view->setModel(nullptr);
+}
+
+void SearchResultView::shareModelAndSelection(QAbstractItemView *view) {
+    attachModel(view);
     view->setItemDelegate(delegate_);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -190,7 +207,9 @@ void SearchResultView::setView(xz::ListViewStyle style) {
         detailsView_->setIconSize(QSize(delegate_->iconSize(), delegate_->iconSize()));
         detailsView_->verticalHeader()->setDefaultSectionSize(delegate_->cellSize().height());
         stack_->setCurrentWidget(detailsView_);
+        detachModel(listView_);
     } else {
+        attachModel(listView_);
         listView_->setViewMode(QListView::ListMode);
         listView_->setFlow(style == xz::ListViewStyle::List ? QListView::TopToBottom
                                                             : QListView::LeftToRight);

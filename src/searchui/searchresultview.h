@@ -51,6 +51,8 @@ signals:
 
 private:
     void shareModelAndSelection(QAbstractItemView *view);
+    void attachModel(QAbstractItemView *view);
+    void detachModel(QAbstractItemView *view);
     void configureListView();
     void configureDetailsView();
     void buildPopupMenu();

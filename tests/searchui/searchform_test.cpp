@@ -8,8 +8,10 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include "core/viewcode.h"
 #include "navigation/foldertreemodel.h"
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -415,4 +417,37 @@ TEST(SearchForm, ResultsSortAfterTheSearchAndVanishedHitsAreDropped) {
     QTest::qWait(50);
     w.model()->dropVanished({0, 1, 2});
     EXPECT_EQ(names(), QStringList({"x2", "x10"}));
+}
+
+TEST(SearchForm, ViewMenuShowsTheHitsInEachOfTheSevenStylesWithOneSelection) {
+    TempTree tree;
+    tree.file("a.txt");
+    tree.file("b.txt");
+    SearchWindow w;
+    w.setNames("*.txt");
+    w.setPath(tree.root());
+    ASSERT_TRUE(w.search());
+    SearchResultView *list = w.form->resultList();
+    list->selectionModel()->select(w.model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const struct {
+        const char *item;
+        xz::ListViewStyle style;
+    } items[] = {
+        {"Icon1", xz::ListViewStyle::Icon},    {"SmallIcon1", xz::ListViewStyle::SmallIcon},
+        {"List1", xz::ListViewStyle::List},    {"Thumbnails1", xz::ListViewStyle::Thumbnail},
+        {"Tile1", xz::ListViewStyle::Tile},    {"ReportThumb1", xz::ListViewStyle::ReportThumb},
+        {"Report1", xz::ListViewStyle::Report}};
+    for (const auto &item : items) {
+        auto *action = list->popupMenu()->findChild<QAction *>(item.item);
+        ASSERT_NE(action, nullptr) << item.item;
+        action->trigger();
+        EXPECT_EQ(list->view(), item.style) << item.item;
+        EXPECT_TRUE(action->isChecked());
+        QAbstractItemView *view = list->currentItemView();
+        EXPECT_EQ(view->model(), w.model()) << item.item;
+        EXPECT_EQ(view->selectionModel(), list->selectionModel()) << item.item;
+        EXPECT_EQ(list->selectedRows(), QList<int>{1}) << item.item;
+        EXPECT_TRUE(view->visualRect(w.model()->index(1, 0)).isValid()) << item.item;
+    }
 }
