@@ -104,10 +104,12 @@ public:
         const bool result = QApplication::notify(receiver, event);
         --depth_;
         const double ms = timer.nsecsElapsed() / 1e6;
+        const double cpuMs = threadCpuMs() - cpuStart;
         if (ms > kReportEventMs && std::getenv("XZ_BENCH_VERBOSE"))
-            std::fprintf(stderr, "event: %.1f ms in %s event %d\n", ms, className, type);
+            std::fprintf(stderr, "event: %.1f ms (%.1f ms CPU) in %s event %d\n", ms, cpuMs,
+                         className, type);
         longestMs_ = std::max(longestMs_, ms);
-        longestCpuMs_ = std::max(longestCpuMs_, threadCpuMs() - cpuStart);
+        longestCpuMs_ = std::max(longestCpuMs_, cpuMs);
         return result;
     }
     double longestMs() const { return longestMs_; }

@@ -26,7 +26,7 @@ uint64_t SearchHitTable::storeName(std::string_view name) {
 void SearchHitTable::add(std::string_view folder, std::string_view name, uint32_t attributes) {
     Hit hit;
     hit.folder = folderIndexOf(folder);
-    hit.nameLength = static_cast<uint32_t>(name.size());
+    hit.nameLength = name.size();
     hit.nameOffset = storeName(name);
     hit.attributes = attributes;
     hits_.push_back(hit);
@@ -59,7 +59,7 @@ std::string SearchHitTable::path(size_t index) const {
 }
 
 size_t SearchHitTable::memoryBytes() const {
-    size_t bytes = hits_.capacity() * sizeof(Hit);
+    size_t bytes = hits_.size() * sizeof(Hit);
     for (size_t size : blockSizes_)
         bytes += size;
     for (const std::string &folder : folders_)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,11 +13,12 @@
 // one folder share one folder entry. Not thread-safe: one thread owns a table.
 class SearchHitTable {
 public:
+    // 16 bytes: names are at most 255 bytes on every file system we list, far below 24 bits.
     struct Hit {
-        uint32_t folder = 0;
-        uint32_t nameLength = 0;
-        uint64_t nameOffset = 0; // block * kBlockSize + offset in the block
-        uint32_t attributes = 0;
+        uint64_t nameOffset : 40; // block * kBlockSize + offset in the block
+        uint64_t nameLength : 24;
+        uint32_t folder;
+        uint32_t attributes;
     };
 
     // Names are packed into blocks of this size; a longer name gets a block of its own.
@@ -47,5 +49,7 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<size_t> blockSizes_;
     size_t blockUsed_ = 0; // bytes used in the last block
-    std::vector<Hit> hits_;
+    // A deque: growing never copies the hits already stored (a vector of a million would move
+    // 16 MB in one go on the thread that appends).
+    std::deque<Hit> hits_;
 };
