@@ -3,8 +3,10 @@
 
 #include "filelist/listrules.h"
 #include "platform/naturalsortkey.h"
+#include "searchui/resultitemmenu.h"
 
 #include <QFile>
+#include <QMimeData>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -315,4 +317,21 @@ void SearchResultModel::applyOrder(std::vector<uint32_t> &&order) {
         changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit sorted();
+}
+
+QStringList SearchResultModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"),
+            QStringLiteral("text/plain")};
+}
+
+QMimeData *SearchResultModel::mimeData(const QModelIndexList &indexes) const {
+    QList<int> rows;
+    for (const QModelIndex &index : indexes)
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<QByteArray> paths;
+    for (int row : rows)
+        paths.append(pathAt(row));
+    return ResultItemMenu::clipboardData(paths, false);
 }

@@ -33,6 +33,11 @@ TEST(ResultItemMenu, OffersTheCommandsForTheSelectedHits) {
     ASSERT_EQ(w.model()->itemCount(), 1);
     w.form->resultList()->selectionModel()->select(
         w.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A dragged row carries the same formats, one item per row whatever its cells.
+    std::unique_ptr<QMimeData> dragged(
+        w.model()->mimeData({w.model()->index(0, 0), w.model()->index(0, 2)}));
+    ASSERT_EQ(dragged->urls().size(), 1);
+    EXPECT_EQ(dragged->urls().at(0).toLocalFile(), tree.root() + "/a.txt");
     ResultItemMenu menu(w.form->resultList());
     QStringList captions;
     for (QAction *action : menu.actions())
