@@ -12,7 +12,9 @@ uint32_t SearchHitTable::folderIndexOf(std::string_view folder) {
 
 uint64_t SearchHitTable::storeName(std::string_view name) {
     if (blocks_.empty() || blockUsed_ + name.size() > blockSizes_.back()) {
-        const size_t size = std::max(kBlockSize, name.size());
+        // Blocks grow from small to kBlockSize: a batch of a few hits stays small.
+        const size_t grown = blocks_.empty() ? kFirstBlockSize : blockSizes_.back() * 2;
+        const size_t size = std::max(std::min(grown, kBlockSize), name.size());
         blocks_.push_back(std::make_unique<char[]>(size));
         blockSizes_.push_back(size);
         blockUsed_ = 0;

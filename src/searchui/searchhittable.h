@@ -23,6 +23,8 @@ public:
 
     // Names are packed into blocks of this size; a longer name gets a block of its own.
     static constexpr size_t kBlockSize = 256 * 1024;
+    // The first block of a table; each next one is twice as big, up to kBlockSize.
+    static constexpr size_t kFirstBlockSize = 4 * 1024;
 
     // Adds a hit; `folder` ends with "/".
     void add(std::string_view folder, std::string_view name, uint32_t attributes);

@@ -28,7 +28,7 @@ QString folderDisplay(std::string_view folder) {
 
 // The order of `rows` sorted by `column` (ascending; the caller reverses). Runs on any thread:
 // it reads only the table, which nobody changes while a search is not running.
-std::vector<uint32_t> sortedRows(const SearchHitTable &table, std::vector<uint32_t> rows,
+std::vector<uint32_t> sortedRows(const SearchHitChunks &table, std::vector<uint32_t> rows,
                                  int column, Qt::SortOrder order) {
     const size_t count = rows.size();
     std::vector<uint32_t> positions(count);
@@ -82,7 +82,7 @@ std::vector<uint32_t> sortedRows(const SearchHitTable &table, std::vector<uint32
 } // namespace
 
 SearchResultModel::SearchResultModel(QObject *parent)
-    : QAbstractTableModel(parent), table_(std::make_shared<SearchHitTable>()) {
+    : QAbstractTableModel(parent), table_(std::make_shared<SearchHitChunks>()) {
     connect(&sortWatcher_, &QFutureWatcherBase::finished, this, [this] {
         std::vector<uint32_t> order = sortWatcher_.result();
         if (sortGeneration_ == generation_)
@@ -97,7 +97,7 @@ SearchResultModel::~SearchResultModel() = default;
 void SearchResultModel::clear() {
     beginResetModel();
     // A sort still running keeps the old table alive through its own reference.
-    table_ = std::make_shared<SearchHitTable>();
+    table_ = std::make_shared<SearchHitChunks>();
     rows_.clear();
     rows_.shrink_to_fit();
     items_.clear();
@@ -113,6 +113,7 @@ void SearchResultModel::appendHits(SearchHitTable &&hits) {
     const int first = itemCount();
     const size_t start = table_->size();
     beginInsertRows(QModelIndex(), first, first + int(hits.size()) - 1);
+    // The batch itself joins the list: its hits are not copied again.
     table_->append(std::move(hits));
     for (size_t hit = start; hit < table_->size(); ++hit)
         rows_.push_back(uint32_t(hit));
@@ -287,7 +288,7 @@ void SearchResultModel::sort(int column, Qt::SortOrder order) {
         return;
     }
     sortGeneration_ = generation_;
-    std::shared_ptr<const SearchHitTable> table = table_;
+    std::shared_ptr<const SearchHitChunks> table = table_;
     sortWatcher_.setFuture(QtConcurrent::run([table, rows = rows_, column, order]() mutable {
         return sortedRows(*table, std::move(rows), column, order);
     }));

@@ -3,6 +3,7 @@
 
 #include "platform/shellitem.h"
 #include "searchui/searchhitbuffer.h"
+#include "searchui/searchhitchunks.h"
 
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
@@ -12,9 +13,9 @@
 #include <vector>
 
 // The hits of one search as rows: name, size, type, modification time and "所在文件夹".
-// Hits are kept compactly (SearchHitTable); a row's shell item (its status and type) is read
-// only when the row is shown or used, and kept in a bounded cache. A row whose item turns out
-// to have vanished is dropped on the next turn of the event loop.
+// Hits are kept compactly, in the batches they came in (SearchHitChunks); a row's shell item (its
+// status and type) is read only when the row is shown or used, and kept in a bounded cache. A row
+// whose item turns out to have vanished is dropped on the next turn of the event loop.
 //
 // Sorting by a column is done once the search has ended: up to kSyncSortLimit rows at once,
 // more on a worker (which reads every hit's status for the size, type and time columns), the
@@ -85,7 +86,7 @@ private:
     void noteVanished(uint32_t hit) const;
     void removeVanished();
 
-    std::shared_ptr<SearchHitTable> table_;
+    std::shared_ptr<SearchHitChunks> table_;
     std::vector<uint32_t> rows_;               // row -> hit index
     mutable QHash<uint32_t, ShellItem> items_; // hit index -> item, for shown rows
     mutable QList<uint32_t> vanished_;
