@@ -451,3 +451,29 @@ TEST(SearchForm, ViewMenuShowsTheHitsInEachOfTheSevenStylesWithOneSelection) {
         EXPECT_TRUE(view->visualRect(w.model()->index(1, 0)).isValid()) << item.item;
     }
 }
+
+TEST(SearchForm, BigResultListsSortOnAWorkerAndKeepTheSelection) {
+    TempTree tree;
+    const int count = SearchResultModel::kSyncSortLimit + 500;
+    for (int i = 0; i < count; ++i)
+        tree.file(QStringLiteral("f%1").arg(count - i));
+    SearchWindow w;
+    w.setNames("f*");
+    w.setPath(tree.root());
+    ASSERT_TRUE(w.search());
+    ASSERT_EQ(w.model()->itemCount(), count);
+    const int selectedRow = 17;
+    const QByteArray selectedPath = w.model()->pathAt(selectedRow);
+    w.form->resultList()->selectionModel()->select(
+        w.model()->index(selectedRow, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QSignalSpy sorted(w.model(), &SearchResultModel::sorted);
+    w.model()->sort(SearchResultModel::NameColumn, Qt::AscendingOrder);
+    EXPECT_TRUE(w.model()->isSorting());
+    ASSERT_TRUE(sorted.wait(10000));
+    for (int row : {0, 1, 9, count - 1})
+        EXPECT_EQ(w.model()->data(w.model()->index(row, 0)).toString(),
+                  QStringLiteral("f%1").arg(row + 1));
+    const QList<int> selected = w.form->resultList()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(w.model()->pathAt(selected.first()), selectedPath);
+}
