@@ -230,6 +230,8 @@ QWidget *Tkezmainf::createToolPanel() {
         row->addWidget(button);
     }
     findChild<QToolButton *>("kezbtnsearchsys")->hide();
+    connect(findChild<QToolButton *>("kezbtnsearch"), &QToolButton::clicked, this,
+            &Tkezmainf::kezbtnsearchClick);
     row->addStretch(1);
     return panel;
 }
@@ -379,6 +381,7 @@ void Tkezmainf::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
+    closeSearchWindow();
     event->accept();
     emit closed();
 }

@@ -33,6 +33,7 @@ class FolderTree;
 class FolderTreeModel;
 class Navigator;
 class TabRow;
+class Tkezsearchform;
 class VolumeSource;
 
 // Section and key names of the settings file.
@@ -119,6 +120,15 @@ public:
     AddressBox *addressBox() const { return addressBox_; }
     FolderTree *folderTree() const { return folderTree_; }
 
+    // --- the search window (mainwindow_searchhooks.cpp) ---
+    // The search button: restores the open search window, or creates one pre-filled from the
+    // list's selection and shows it.
+    void kezbtnsearchClick();
+    // Transparency of the search window while it is open, following the main window's.
+    void setSearchWindowTransparency(bool blend, int opacity);
+    // Closes the search window (stopping its search) when there is one.
+    void closeSearchWindow();
+
 signals:
     // Emitted after the shutdown sequence completed and the window accepted its close.
     void closed();
@@ -153,6 +163,7 @@ private:
     QString refusalText(const QString &path, AtomicFile::Status status) const;
     // Navigation (mainwindow_navhooks.cpp): couples list, tree, address box and commands.
     void createNavigator();
+    void prefillSearchWindow(Tkezsearchform *form);
 
     QString programDir_;
     QStringList arguments_;

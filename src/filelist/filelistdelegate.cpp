@@ -37,7 +37,13 @@ QIcon themeIcon(const QStringList &names, QStyle::StandardPixmap fallback) {
 } // namespace
 
 FileListDelegate::FileListDelegate(FileListModel *model, QObject *parent)
-    : QStyledItemDelegate(parent), model_(model), thumbnails_(new ThumbnailCache(this)) {
+    : FileListDelegate(ItemLookup(), parent) {
+    model_ = model;
+}
+
+FileListDelegate::FileListDelegate(ItemLookup lookup, QObject *parent)
+    : QStyledItemDelegate(parent), lookup_(std::move(lookup)),
+      thumbnails_(new ThumbnailCache(this)) {
     connect(thumbnails_, &ThumbnailCache::thumbnailReady, this,
             [this](const QByteArray &path, const QImage &image) {
                 if (!thumbnailRequested_.contains(path))
@@ -74,6 +80,8 @@ QPixmap FileListDelegate::thumbnailFor(const ShellItem &item) const {
 }
 
 ShellItem FileListDelegate::itemOf(const QModelIndex &index) const {
+    if (lookup_)
+        return lookup_(index);
     QModelIndex source = index;
     while (source.isValid() && source.model() != model_) {
         auto *proxy = qobject_cast<const QAbstractProxyModel *>(source.model());

@@ -41,6 +41,9 @@ public:
     static constexpr int kThumbnailMemoryLimit = 2000;
 
     FileListDelegate(FileListModel *model, QObject *parent = nullptr);
+    // For lists over another model: `lookup` gives the item a view index stands for.
+    using ItemLookup = std::function<ShellItem(const QModelIndex &index)>;
+    explicit FileListDelegate(ItemLookup lookup, QObject *parent = nullptr);
 
     void setStyle(xz::ListViewStyle style) { style_ = style; }
     xz::ListViewStyle style() const { return style_; }
@@ -79,7 +82,8 @@ private:
     bool showsThumbnails() const;
     ShellItem itemOf(const QModelIndex &index) const;
 
-    FileListModel *model_;
+    FileListModel *model_ = nullptr;
+    ItemLookup lookup_;
     xz::ListViewStyle style_ = xz::ListViewStyle::Tile;
     PaintHook paintHook_;
     QColor groupHeaderColor_ = QColor(0, 51, 153);

@@ -1,0 +1,60 @@
+// Tkezmainf: the search button, which opens the one search window pre-filled from the list.
+#include "app/mainwindow.h"
+
+#include "filelist/filelistview.h"
+#include "navigation/navigator.h"
+#include "searchui/searchform.h"
+
+#include <QToolButton>
+
+void Tkezmainf::kezbtnsearchClick() {
+    if (SearchWindowOpen && kezsearchform) {
+        // Only taken out of the minimised or maximised state; not refilled, not raised.
+        kezsearchform->setWindowState(kezsearchform->windowState() &
+                                      ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        return;
+    }
+    auto *form = new Tkezsearchform;
+    kezsearchform = form;
+    form->setMessageSink([this](const QString &text, int kind) { kezshowmessage(text, kind); });
+    form->setFolderOpener([this](const ShellItem &folder) {
+        if (navigator_)
+            navigator_->openFolder(folder);
+        else if (list_)
+            list_->setRootNamespace(folder);
+    });
+    prefillSearchWindow(form);
+    form->show();
+}
+
+void Tkezmainf::prefillSearchWindow(Tkezsearchform *form) {
+    if (!list_)
+        return;
+    try {
+        const ShellItem first = list_->firstSelectedItem();
+        if (!first.isValid() || !first.isFolder() || !first.isFileSystem())
+            return;
+        QList<QByteArray> paths;
+        for (const ShellItem &item : list_->selectedItems())
+            if (item.isFileSystem())
+                paths.append(item.nativePath());
+        form->prefill(paths, first.nativePath());
+    } catch (...) {
+        // The window opens without (complete) pre-filling.
+    }
+}
+
+void Tkezmainf::setSearchWindowTransparency(bool blend, int opacity) {
+    if (!SearchWindowOpen || !kezsearchform)
+        return;
+    if (blend)
+        kezsearchform->setAlphaBlendValue(opacity);
+    kezsearchform->setAlphaBlend(blend);
+}
+
+void Tkezmainf::closeSearchWindow() {
+    // Closing stops a running search and waits for its worker; a search on the window's own
+    // thread ends first and then closes the window itself.
+    if (kezsearchform)
+        kezsearchform->close();
+}
