@@ -13,6 +13,7 @@
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
 #include "navigation/tabrow.h"
+#include "platform/programfolder.h"
 #include "platform/volumesource.h"
 
 #include <QAction>
@@ -116,7 +117,7 @@ Tkezmainf *mainWindow() {
 
 Tkezmainf::Tkezmainf(const QString &programDir, const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent), arguments_(arguments) {
-    QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    QString dir = programDir.isEmpty() ? ProgramFolder::locate() : programDir;
     if (!dir.endsWith('/'))
         dir += '/';
     programDir_ = dir;
@@ -174,6 +175,7 @@ void Tkezmainf::buildWindow() {
             &Tkezmainf::setFolderTreeVisible);
     connect(findChild<QAction *>("kezmenushowhide"), &QAction::toggled, this,
             &Tkezmainf::applyShowHidden);
+    connectAppearanceCommands();
     createNavigator();
 
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -324,9 +326,15 @@ void Tkezmainf::createTrayIcon() {
     balloon_ = new Balloon(this, trayIcon_, this);
 }
 
-// The skins the skin component knows, the current one checked; choosing one selects it.
+// The skins the skin component knows, the current one checked; choosing one selects it. The
+// list is read again each time the menu opens, so skin files added meanwhile show up.
 void Tkezmainf::populateSkinMenu() {
     auto *menu = findChild<QMenu *>("kezskinmenu");
+    if (!menu->property("xzFollows").toBool()) {
+        menu->setProperty("xzFollows", true);
+        connect(menu, &QMenu::aboutToShow, this, &Tkezmainf::populateSkinMenu);
+    }
+    qDeleteAll(menu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
     menu->clear();
     auto *group = new QActionGroup(menu);
     for (const QString &name : skin_->availableSkins()) {
@@ -335,14 +343,6 @@ void Tkezmainf::populateSkinMenu() {
         action->setChecked(name == skin_->skinName());
         group->addAction(action);
         connect(action, &QAction::triggered, skin_, [this, name] { skin_->setSkinName(name); });
-    }
-}
-
-void Tkezmainf::keztrayiconClick() {
-    setVisible(!isVisible());
-    if (isMinimized()) {
-        showNormal();
-        raise();
     }
 }
 
