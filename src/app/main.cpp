@@ -1,6 +1,7 @@
 // Program entry: single-instance takeover, then the main window and the message loop.
 #include "app/appicon.h"
 #include "app/apptranslations.h"
+#include "app/filemanagerservice.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
 #include "core/kezstr.h"
@@ -30,6 +31,9 @@ int main(int argc, char *argv[]) {
     // creation sequence done.
     instance.setCloseHandler([&window] { return window.close(); });
     instance.listen();
+    // "Show in folder" of other programs, when there is a session bus.
+    FileManagerService fileManager(&window);
+    fileManager.registerOn(QDBusConnection::sessionBus());
     window.showMaximized();
     return app.exec();
 }

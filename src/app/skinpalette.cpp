@@ -83,6 +83,12 @@ QWidget#kezPanel QToolButton {
 QWidget#kezPanel QToolButton:hover { border-color: @accent@; background: @accentSoft@; }
 QWidget#kezPanel QToolButton:pressed { background: @accentPressed@; }
 QWidget#kezPanel QToolButton:disabled { background: transparent; }
+QWidget#kezPanel QToolButton[popupMode="1"] { padding-right: 14px; }
+QWidget#kezPanel QToolButton::menu-button {
+    border: none; border-left: 1px solid transparent; width: 14px; background: transparent;
+}
+QWidget#kezPanel QToolButton::menu-button:hover { border-left-color: @border@; }
+QWidget#kezPanel QToolButton::menu-arrow { width: 8px; height: 8px; }
 QWidget#kezpanel1 { background: @window@; border-bottom: 1px solid @border@; }
 QStatusBar {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @panelBottom@, stop:1 @panelTop@);
