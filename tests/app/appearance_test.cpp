@@ -4,6 +4,7 @@
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "app/skinmanager.h"
+#include "app/skinpalette.h"
 #include "core/settingsfile.h"
 #include "navigation/addressbox.h"
 #include "platform/folderhandler.h"
@@ -333,6 +334,19 @@ TEST(Appearance, SkinChangeRecoloursApplicationAndAddressBox) {
         names << a->text();
     EXPECT_TRUE(names.contains("炫丽(内置)"));
     EXPECT_TRUE(names.contains("海盐"));
+}
+
+TEST(Appearance, ShippedSkinsReadAndDifferFromTheBuiltIn) {
+    const QDir shipped(QCoreApplication::applicationDirPath() + "/skin");
+    const QStringList files = shipped.entryList({"*.kezskin"}, QDir::Files);
+    EXPECT_GE(files.size(), 2);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const std::optional<SkinPalette> skin = SkinPalette::fromFile(shipped.filePath(file));
+        ASSERT_TRUE(skin.has_value());
+        EXPECT_NE(skin->window, SkinPalette::builtIn().window);
+        EXPECT_NE(skin->editBackground, SkinPalette::builtIn().editBackground);
+    }
 }
 
 #include "appearance_test.moc"
