@@ -13,6 +13,7 @@
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
 #include "navigation/tabrow.h"
+#include "platform/iconprovider.h"
 #include "platform/programfolder.h"
 #include "platform/volumesource.h"
 
@@ -76,7 +77,7 @@ struct ButtonDef {
     const char *name;
     const char *tip;
     const char *action; // action of the same stem, "" for own handlers
-    const char *icon;   // theme icon name
+    const char *icon;   // theme icon names, the first one the theme has is used ("a|b")
     QStyle::StandardPixmap fallback;
 };
 
@@ -87,7 +88,8 @@ const ButtonDef kButtons[] = {
     {"kezbtnup", "向上", "kezactup", "go-up", QStyle::SP_FileDialogToParent},
     {"kezbtnrefresh", "刷新", "kezactrefresh", "view-refresh", QStyle::SP_BrowserReload},
     {"kezbtndel", "删除", "kezactdel", "edit-delete", QStyle::SP_TrashIcon},
-    {"kezbtnrename", "重命名", "kezactrename", "edit-rename", QStyle::SP_FileDialogDetailedView},
+    {"kezbtnrename", "重命名", "kezactrename", "edit-rename|insert-text",
+     QStyle::SP_FileDialogDetailedView},
     {"kezbtncut", "剪切", "kezactcut", "edit-cut", QStyle::SP_DialogDiscardButton},
     {"kezbtncopy", "复制", "kezactcopy", "edit-copy", QStyle::SP_FileIcon},
     {"kezbtnpasteaslink", "粘贴为快捷方式", "kezactpasteaslink", "insert-link",
@@ -98,9 +100,13 @@ const ButtonDef kButtons[] = {
     {"kezbtnsearchsys", "系统搜索", "", "edit-find", QStyle::SP_FileDialogContentsView},
 };
 
-QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(name),
-                            QApplication::style()->standardIcon(fallback));
+QIcon themedIcon(const char *names, QStyle::StandardPixmap fallback) {
+    for (const QString &name : QString::fromLatin1(names).split('|')) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
+    return QApplication::style()->standardIcon(fallback);
 }
 
 QWidget *placeholder(const char *name, QWidget *parent) {
@@ -138,6 +144,8 @@ void Tkezmainf::buildWindow() {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(kFontPixelHeight);
     setFont(font);
+    // The tool buttons take the icon theme's icons: a theme must be set before they are made.
+    IconProvider::ensureIconTheme();
     MainMenu::build(this);
     folderModel_ = new FolderTreeModel(this);
     history_ = new FolderHistory(this);
