@@ -9,22 +9,31 @@
 
 namespace {
 
-// Control characters would break the row (a newline) or vanish; the Unicode control
-// pictures block has a visible symbol for each of them.
-constexpr char16_t kControlPictures = 0x2400;
-constexpr char16_t kDeletePicture = 0x2421;
+// Control characters would break the row (a newline in a name) or vanish. Line breaks and
+// tabs get arrows common fonts carry (the control-pictures block is missing from most CJK
+// fonts); the rarer ones become \xNN escapes like bytes that are not UTF-8.
+constexpr char16_t kLineBreakMark = 0x21B5; // ↵
+constexpr char16_t kTabMark = 0x2192;       // →
 
 bool isControl(char16_t c) {
     return c < 0x20 || c == 0x7F;
 }
 
-QString showControls(QString text) {
-    for (QChar &c : text) {
+QString showControls(const QString &text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (isControl(u))
-            c = QChar(u == 0x7F ? kDeletePicture : char16_t(kControlPictures + u));
+        if (!isControl(u))
+            shown += c;
+        else if (u == '\n' || u == '\r')
+            shown += QChar(kLineBreakMark);
+        else if (u == '\t')
+            shown += QChar(kTabMark);
+        else
+            shown += QString::asprintf("\\x%02X", unsigned(u));
     }
-    return text;
+    return shown;
 }
 
 std::optional<QString> strictUtf8(const QByteArray &bytes) {

@@ -5,9 +5,9 @@
 #include <QString>
 
 // Names are bytes; only what is shown is decoded. Valid UTF-8 is shown as it is, with
-// control characters (a newline in a name) drawn as visible symbols so the name stays on one
-// line. Other bytes are shown decoded as GB18030 when that decodes cleanly (names from older
-// Chinese systems), else with \xNN escapes for the bytes that are not UTF-8; both carry a
+// control characters drawn visibly (a newline as ↵, a tab as →, others as \xNN) so the name
+// stays on one line. Other bytes are shown decoded as GB18030 when that decodes cleanly (names from
+// older Chinese systems), else with \xNN escapes for the bytes that are not UTF-8; both carry a
 // mark after the name so the user can tell. Thread-safe, no state.
 class DisplayName {
 public:

@@ -38,13 +38,13 @@ TEST(DisplayName, DecodesShowsControlsAndMarksForeignBytes) {
     const Case cases[] = {
         {"plain.txt", "plain.txt"},
         {"中文.txt", "中文.txt"},
-        {"two\nlines", "two␊lines"},
-        {"tab\tand\x7f", "tab␉and␡"},
+        {"two\nlines", "two↵lines"},
+        {"tab\tand\x7f", "tab→and\\x7F"},
         {"\xd6\xd0\xce\xc4.txt", "中文.txt [GB18030]"}, // GBK / GB18030
         {"a\xff\xfe"
          "b",
          "a\\xFF\\xFEb [非UTF-8]"},                // not GB18030 either
-        {"\xd6\xd0\x0a", "\\xD6\\xD0␊ [非UTF-8]"}, // GB18030 with a control byte
+        {"\xd6\xd0\x0a", "\\xD6\\xD0↵ [非UTF-8]"}, // GB18030 with a control byte
         {"ok-\x80", "ok-\\x80 [非UTF-8]"},         // lone byte, neither
     };
     for (const Case &c : cases) {
