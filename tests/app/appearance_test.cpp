@@ -336,6 +336,28 @@ TEST(Appearance, SkinChangeRecoloursApplicationAndAddressBox) {
     EXPECT_TRUE(names.contains("海盐"));
 }
 
+TEST(Appearance, BalloonPopupFitsEachMessage) {
+    TempXdgHome xdg;
+    TempFolder dir;
+    Tkezmainf w(dir.path());
+    w.show();
+    w.kezshowmessage(QString(120, QChar(u'长')), bitInfo);
+    QWidget *popup = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == "kezballoon")
+            popup = top;
+    ASSERT_NE(popup, nullptr);
+    const QSize wide = popup->size();
+    w.kezshowmessage("短", bitInfo);
+    EXPECT_LT(popup->width(), wide.width());
+    EXPECT_LT(popup->height(), wide.height());
+    const auto *text = popup->findChildren<QLabel *>().last();
+    EXPECT_EQ(text->text(), "短");
+    EXPECT_GE(text->width(), text->sizeHint().width()); // not clipped
+    w.kezshowmessage(QString(120, QChar(u'长')), bitInfo);
+    EXPECT_EQ(popup->size(), wide);
+}
+
 TEST(Appearance, ShippedSkinsReadAndDifferFromTheBuiltIn) {
     const QDir shipped(QCoreApplication::applicationDirPath() + "/skin");
     const QStringList files = shipped.entryList({"*.kezskin"}, QDir::Files);
