@@ -11,11 +11,18 @@ foreach(size 16 24 32 48 64 128 256)
     install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/xingzhou.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-# "Show in folder" of other programs starts us through the session bus.
-configure_file(${CMAKE_SOURCE_DIR}/resources/xingzhou-filemanager1.service.in
-               ${CMAKE_BINARY_DIR}/xingzhou-filemanager1.service @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/xingzhou-filemanager1.service
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
+# "Show in folder" of other programs starts us through the session bus. The file names the
+# program by its full path, which is known only at install time (a package installs to /usr
+# whatever prefix the build was configured with).
+install(CODE "set(XZ_BINDIR \"${CMAKE_INSTALL_BINDIR}\")\nset(XZ_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(CODE [[
+    set(_services "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${XZ_DATADIR}/dbus-1/services")
+    file(MAKE_DIRECTORY "${_services}")
+    file(WRITE "${_services}/xingzhou-filemanager1.service"
+         "[D-BUS Service]\nName=org.freedesktop.FileManager1\n"
+         "Exec=${CMAKE_INSTALL_PREFIX}/${XZ_BINDIR}/xingzhou\n")
+    message(STATUS "Installing: ${_services}/xingzhou-filemanager1.service")
+]])
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/skin/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xingzhou/skin FILES_MATCHING PATTERN "*.kezskin")
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
