@@ -133,7 +133,12 @@ void Tkezmainf::changeEvent(QEvent *event) {
     const Qt::WindowStates before =
         static_cast<QWindowStateChangeEvent *>(event)->oldState() & ~Qt::WindowMinimized;
     // The state cannot be changed back from inside its own change notification.
-    QTimer::singleShot(0, this, [this, before] { keztrayiconMinimizeToTray(before); });
+    QTimer::singleShot(0, this, [this, before] {
+        // The state may have changed again meanwhile (a restore, or several notices of one
+        // minimise); only a window still minimised goes to the tray, once.
+        if (isMinimized() && isVisible() && trayAvailable_ && trayAvailable_())
+            keztrayiconMinimizeToTray(before);
+    });
 }
 
 void Tkezmainf::keztrayiconMinimizeToTray(Qt::WindowStates restoreTo) {
