@@ -2,6 +2,7 @@
 #include "platform/displayname.h"
 
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <cerrno>
 #include <iconv.h>
@@ -107,6 +108,15 @@ QString DisplayName::fromBytes(const QByteArray &name) {
     if (auto text = cleanGb18030(name))
         return *text + QString::fromUtf8(kGb18030Mark);
     return showControls(escaped(name)) + QString::fromUtf8(kEscapedMark);
+}
+
+QString DisplayName::fromPath(const QByteArray &path) {
+    if (auto text = strictUtf8(path))
+        return showControls(*text);
+    QStringList parts;
+    for (const QByteArray &component : path.split('/'))
+        parts << fromBytes(component);
+    return parts.join('/');
 }
 
 QByteArray DisplayName::withoutExtension(const QByteArray &name) {

@@ -15,6 +15,8 @@ public:
     static constexpr const char *kEscapedMark = " [非UTF-8]";
 
     static QString fromBytes(const QByteArray &name);
+    // A whole path for display: each component shown as fromBytes() shows it.
+    static QString fromPath(const QByteArray &path);
     // The name without its last ".extension"; names whose only dot is the first character
     // keep it (".bashrc"), as does a name ending in a dot.
     static QByteArray withoutExtension(const QByteArray &name);

@@ -53,6 +53,12 @@ TEST(DisplayName, DecodesShowsControlsAndMarksForeignBytes) {
     }
 }
 
+TEST(DisplayName, PathsDecodeComponentByComponent) {
+    EXPECT_EQ(DisplayName::fromPath("/home/用户/a b"), "/home/用户/a b");
+    EXPECT_EQ(DisplayName::fromPath("/mnt/\xd6\xd0\xce\xc4/x\xff"),
+              "/mnt/中文 [GB18030]/x\\xFF [非UTF-8]");
+}
+
 TEST(DisplayName, HiddenExtensionsLeaveFoldersAndDotNames) {
     TempTree tree;
     tree.file("report.final.txt");
