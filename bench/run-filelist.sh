@@ -13,7 +13,7 @@ SIZES=("$@")
 [ ${#SIZES[@]} -eq 0 ] && SIZES=(10000 100000 1000000)
 export QT_QPA_PLATFORM=offscreen
 # Configure when needed, then build just the benchmark.
-[ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
+[ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja -DXZ_WERROR=ON >/dev/null
 cmake --build "$BUILD_DIR" --target filelistbench >/dev/null
 BENCH="$BUILD_DIR/filelistbench"
 mkdir -p "$BENCH_DIR"

@@ -10,7 +10,7 @@ BENCH_DIR=${BENCH_DIR:-/tmp/xz-shell-bench}
 SIZES=("$@")
 [ ${#SIZES[@]} -eq 0 ] && SIZES=(10000 100000 1000000)
 # Configure when needed, then build just the benchmark.
-[ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
+[ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja -DXZ_WERROR=ON >/dev/null
 cmake --build "$BUILD_DIR" --target platformbench >/dev/null
 BENCH="$BUILD_DIR/platformbench"
 mkdir -p "$BENCH_DIR"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (extra arguments go to cmake's configure step).
+# Configures and builds into build/ with warnings as errors (extra arguments go to cmake's
+# configure step).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DXZ_WERROR=ON "$@" >/dev/null
 # An incremental build after new Q_OBJECT headers arrived (rebase, pull) can keep a stale
 # moc list and fail to link with "undefined reference to `vtable for ..."; the moc output is
 # then regenerated from scratch and the build runs once more.

@@ -7,6 +7,8 @@ PACKAGES=(
     libgl-dev libglib2.0-dev libgtest-dev googletest
     fonts-wqy-microhei adwaita-icon-theme shared-mime-info
     xvfb xauth findutils
+    dbus dbus-bin xdg-utils desktop-file-utils dpkg-dev fakeroot
+    xdotool imagemagick x11-apps librsvg2-bin
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

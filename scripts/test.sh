@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then runs the Qt-free
-# layers' tests again under AddressSanitizer/UBSan and ThreadSanitizer.
+# layers' tests again under AddressSanitizer/UBSan and ThreadSanitizer, and finally builds the
+# Release configuration (-O3 warns differently) without running its tests again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,3 +12,4 @@ BUILD_DIR=build-asan bash scripts/build.sh -DXZ_CORE_ONLY=ON -DXZ_SANITIZE=addre
 ctest --test-dir build-asan --output-on-failure -j2
 BUILD_DIR=build-tsan bash scripts/build.sh -DXZ_CORE_ONLY=ON -DXZ_SANITIZE=thread
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2
+BUILD_DIR=build-release bash scripts/build.sh -DCMAKE_BUILD_TYPE=Release

@@ -34,6 +34,9 @@ BalloonPopup::BalloonPopup(QWidget *anchor)
     texts->addWidget(titleLabel_);
     texts->addWidget(textLabel_);
     auto *row = new QHBoxLayout(this);
+    // The window always takes the size its current text needs, smaller as well as larger:
+    // a short message after a long one must not keep the long one's box.
+    row->setSizeConstraint(QLayout::SetFixedSize);
     row->addWidget(iconLabel_, 0, Qt::AlignTop);
     row->addLayout(texts);
     hideTimer_.setSingleShot(true);
@@ -48,7 +51,7 @@ void BalloonPopup::showMessage(const QString &title, const QString &text, const 
     iconLabel_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kIconSize, kIconSize));
     titleLabel_->setText(title);
     textLabel_->setText(text);
-    adjustSize();
+    layout()->activate();
     placeAtAnchorCorner();
     show();
     hideTimer_.start(ms);

@@ -1,6 +1,7 @@
 // Program entry: single-instance takeover, then the main window and the message loop.
 #include "app/appicon.h"
 #include "app/apptranslations.h"
+#include "app/filemanagerservice.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
 #include "core/kezstr.h"
@@ -29,6 +30,9 @@ int main(int argc, char *argv[]) {
     // Serving close requests only once the window exists, so a request always finds the
     // creation sequence done; until then the next start waits for the hand-over lock.
     instance.serve([&window] { return window.close(); });
+    // "Show in folder" of other programs, when there is a session bus.
+    FileManagerService fileManager(&window);
+    fileManager.registerOn(QDBusConnection::sessionBus());
     window.showMaximized();
     return app.exec();
 }

@@ -13,6 +13,8 @@
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
 #include "navigation/tabrow.h"
+#include "platform/iconprovider.h"
+#include "platform/programfolder.h"
 #include "platform/volumesource.h"
 
 #include <QAction>
@@ -75,7 +77,7 @@ struct ButtonDef {
     const char *name;
     const char *tip;
     const char *action; // action of the same stem, "" for own handlers
-    const char *icon;   // theme icon name
+    const char *icon;   // theme icon names, the first one the theme has is used ("a|b")
     QStyle::StandardPixmap fallback;
 };
 
@@ -86,7 +88,8 @@ const ButtonDef kButtons[] = {
     {"kezbtnup", "向上", "kezactup", "go-up", QStyle::SP_FileDialogToParent},
     {"kezbtnrefresh", "刷新", "kezactrefresh", "view-refresh", QStyle::SP_BrowserReload},
     {"kezbtndel", "删除", "kezactdel", "edit-delete", QStyle::SP_TrashIcon},
-    {"kezbtnrename", "重命名", "kezactrename", "edit-rename", QStyle::SP_FileDialogDetailedView},
+    {"kezbtnrename", "重命名", "kezactrename", "edit-rename|insert-text",
+     QStyle::SP_FileDialogDetailedView},
     {"kezbtncut", "剪切", "kezactcut", "edit-cut", QStyle::SP_DialogDiscardButton},
     {"kezbtncopy", "复制", "kezactcopy", "edit-copy", QStyle::SP_FileIcon},
     {"kezbtnpasteaslink", "粘贴为快捷方式", "kezactpasteaslink", "insert-link",
@@ -97,9 +100,13 @@ const ButtonDef kButtons[] = {
     {"kezbtnsearchsys", "系统搜索", "", "edit-find", QStyle::SP_FileDialogContentsView},
 };
 
-QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(name),
-                            QApplication::style()->standardIcon(fallback));
+QIcon themedIcon(const char *names, QStyle::StandardPixmap fallback) {
+    for (const QString &name : QString::fromLatin1(names).split('|')) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
+    return QApplication::style()->standardIcon(fallback);
 }
 
 QWidget *placeholder(const char *name, QWidget *parent) {
@@ -116,7 +123,7 @@ Tkezmainf *mainWindow() {
 
 Tkezmainf::Tkezmainf(const QString &programDir, const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent), arguments_(arguments) {
-    QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    QString dir = programDir.isEmpty() ? ProgramFolder::locate() : programDir;
     if (!dir.endsWith('/'))
         dir += '/';
     programDir_ = dir;
@@ -137,6 +144,8 @@ void Tkezmainf::buildWindow() {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(kFontPixelHeight);
     setFont(font);
+    // The tool buttons take the icon theme's icons: a theme must be set before they are made.
+    IconProvider::ensureIconTheme();
     MainMenu::build(this);
     folderModel_ = new FolderTreeModel(this);
     history_ = new FolderHistory(this);
@@ -174,6 +183,7 @@ void Tkezmainf::buildWindow() {
             &Tkezmainf::setFolderTreeVisible);
     connect(findChild<QAction *>("kezmenushowhide"), &QAction::toggled, this,
             &Tkezmainf::applyShowHidden);
+    connectAppearanceCommands();
     createNavigator();
 
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -326,9 +336,15 @@ void Tkezmainf::createTrayIcon() {
     balloon_ = new Balloon(this, trayIcon_, this);
 }
 
-// The skins the skin component knows, the current one checked; choosing one selects it.
+// The skins the skin component knows, the current one checked; choosing one selects it. The
+// list is read again each time the menu opens, so skin files added meanwhile show up.
 void Tkezmainf::populateSkinMenu() {
     auto *menu = findChild<QMenu *>("kezskinmenu");
+    if (!menu->property("xzFollows").toBool()) {
+        menu->setProperty("xzFollows", true);
+        connect(menu, &QMenu::aboutToShow, this, &Tkezmainf::populateSkinMenu);
+    }
+    qDeleteAll(menu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
     menu->clear();
     auto *group = new QActionGroup(menu);
     for (const QString &name : skin_->availableSkins()) {
@@ -337,14 +353,6 @@ void Tkezmainf::populateSkinMenu() {
         action->setChecked(name == skin_->skinName());
         group->addAction(action);
         connect(action, &QAction::triggered, skin_, [this, name] { skin_->setSkinName(name); });
-    }
-}
-
-void Tkezmainf::keztrayiconClick() {
-    setVisible(!isVisible());
-    if (isMinimized()) {
-        showNormal();
-        raise();
     }
 }
 

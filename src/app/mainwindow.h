@@ -57,7 +57,8 @@ class Tkezmainf : public QMainWindow {
     Q_OBJECT
 public:
     // `programDir` holds the program's files ("tabfile.kez", "kezmru.kez", "skin/"); empty
-    // means the executable's folder. `arguments` is the command line without the program name.
+    // means the executable's folder, or $XDG_CONFIG_HOME/xingzhou/ when that is not writable.
+    // `arguments` is the command line without the program name.
     explicit Tkezmainf(const QString &programDir = QString(),
                        const QStringList &arguments = QStringList(), QWidget *parent = nullptr);
     ~Tkezmainf() override;
@@ -129,12 +130,28 @@ public:
     // Closes the search window (stopping its search) when there is one.
     void closeSearchWindow();
 
+    // --- appearance, help and about (mainwindow_appearance.cpp) ---
+    // Window opacity (0..255) of a transparency item's caption; -1 for "不透明" and for
+    // numbers without a level.
+    static int opacityForLevel(const QString &caption);
+    // The open search window follows the transparency items: it passes itself when shown and
+    // null when it closes. A window opened later starts opaque.
+    void setSearchWindow(QWidget *window);
+    bool searchWindowOpen() const { return !searchWindow_.isNull(); }
+    // Whether minimising hides the window into the tray; by default whether the desktop has
+    // a tray (without one a hidden window could not be brought back). Tests replace it.
+    void setTrayAvailability(std::function<bool()> available);
+    // A left click on the tray icon: shows a hidden window, hides a shown one; a minimised
+    // window is restored and raised.
+    void keztrayiconClick();
+
 signals:
     // Emitted after the shutdown sequence completed and the window accepted its close.
     void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Composition (mainwindow.cpp).
@@ -149,8 +166,17 @@ private:
     void createStatusBar();
     void createNonVisualComponents();
     void createTrayIcon();
-    void keztrayiconClick();
     void populateSkinMenu();
+
+    // Appearance commands (mainwindow_appearance.cpp).
+    void connectAppearanceCommands();
+    void N01Click(QAction *sender);
+    void kezmenuoptopClick(bool onTop);
+    void kezmenushowextClick(bool shown);
+    void kezmenuregmypcClick(bool registered);
+    void keztrayiconMinimizeToTray(Qt::WindowStates restoreTo);
+    void kezhelpClick();
+    void kezmenuaboutClick();
 
     // Sequences (mainwindow_sequences.cpp).
     void runCreationSequence();
@@ -179,6 +205,8 @@ private:
     QLabel *statusLabel_ = nullptr;
     bool isXp_ = false;
     std::function<void(const QString &)> errorReporter_;
+    std::function<bool()> trayAvailable_;
+    QPointer<QWidget> searchWindow_;
     FolderTreeModel *folderModel_ = nullptr;
     FolderTree *folderTree_ = nullptr;
     AddressBox *addressBox_ = nullptr;

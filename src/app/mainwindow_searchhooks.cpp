@@ -24,6 +24,7 @@ void Tkezmainf::kezbtnsearchClick() {
             list_->setRootNamespace(folder);
     });
     prefillSearchWindow(form);
+    setSearchWindow(form);
     form->show();
 }
 

@@ -8,6 +8,9 @@
 #include "core/settingsfile.h"
 #include "core/tablist.h"
 #include "navigation/tabrow.h"
+#include "platform/extensionsetting.h"
+#include "platform/programfolder.h"
+#include "platform/shellitem.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -51,8 +54,11 @@ constexpr int kHueRange = 360;
 void Tkezmainf::runCreationSequence() {
     using std::string;
     const QString appTitle = QString::fromUtf8(kezstr(KezStr::AppTitle));
-    // 1. Extensions shown exactly when the system does not hide them.
-    findChild<QAction *>("kezmenushowext")->setChecked(!systemHidesExtensions());
+    // 1. Extensions shown exactly when the system does not hide them; names follow the
+    // setting for the whole run.
+    const bool hideExtensions = systemHidesExtensions();
+    ShellItem::setHideExtensions(hideExtensions);
+    findChild<QAction *>("kezmenushowext")->setChecked(!hideExtensions);
     // 2. A settings file that exists but cannot be read completely is kept as it is for the
     // whole run: the window starts with the defaults and the close never rewrites it, so the
     // program can always be closed and taken over.
@@ -101,6 +107,9 @@ void Tkezmainf::runCreationSequence() {
     }
     // 17, 18. An unknown skin name leaves the built-in skin.
     skin_->setSkinDirectory(programDir_ + "/skin");
+    QStringList shippedSkins = ProgramFolder::skinFolders(programDir_);
+    shippedSkins.removeFirst(); // the skin directory itself
+    skin_->setSharedSkinFolders(shippedSkins);
     skin_->setSkinName(
         fromUtf8(settings_->readString(kSettings, kSkinName, kezstr(KezStr::BuiltInSkin))));
     // 19.
@@ -197,12 +206,9 @@ void Tkezmainf::applyAddressBoxSkinColors() {
     setAddressBoxColors(skin_->activeEditColor(), skin_->activeEditFontColor());
 }
 
-// The desktop's own "hide extensions" choice, kept in $XDG_CONFIG_HOME/xingzhou/shell.ini;
-// a missing or unreadable file means extensions are shown.
+// The desktop's own "hide extensions" choice; a missing or unreadable file means shown.
 bool Tkezmainf::systemHidesExtensions() const {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const SettingsFile shell(native(dir + "/xingzhou/shell.ini"));
-    return shell.readInteger("Advanced", "HideFileExt", 0) != 0;
+    return ExtensionSetting::hidesExtensions();
 }
 
 // The folder named by the last argument: a path, or a file:// URL.

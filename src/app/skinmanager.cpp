@@ -1,15 +1,11 @@
-// SkinManager: skin lookup in the skin directory and the skin's edit colours.
+// SkinManager: skin lookup in the skin folders and application of the palette and style sheet.
 #include "app/skinmanager.h"
 
 #include "core/kezstr.h"
 
+#include <QApplication>
 #include <QDir>
-
-namespace {
-// Edit colours of the built-in skin before the hue offset is applied.
-const QColor kEditBackground(0xF4, 0xF8, 0xFF);
-const QColor kEditText(0x1E, 0x2A, 0x44);
-} // namespace
+#include <QFileInfo>
 
 SkinManager::SkinManager(QObject *parent) : QObject(parent), skinName_(builtInSkinName()) {
     setObjectName("kezskin");
@@ -21,23 +17,48 @@ QString SkinManager::builtInSkinName() {
 
 QStringList SkinManager::availableSkins() const {
     QStringList names{builtInSkinName()};
-    if (!skinDirectory_.isEmpty()) {
-        const QDir dir(skinDirectory_);
-        for (const QString &entry : dir.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                                                  QDir::Name | QDir::IgnoreCase))
+    QStringList folders{skinDirectory_};
+    folders += sharedFolders_;
+    const QStringList filter{QStringLiteral("*") + QLatin1String(kFileSuffix)};
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        for (const QString &entry :
+             dir.entryList(filter, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase))
             names << QFileInfo(entry).completeBaseName();
     }
     names.removeDuplicates();
     return names;
 }
 
-bool SkinManager::setSkinName(const QString &name) {
-    if (!availableSkins().contains(name))
-        return false;
-    if (name != skinName_) {
-        skinName_ = name;
-        emit afterChange();
+QString SkinManager::skinFile(const QString &name) const {
+    QStringList folders{skinDirectory_};
+    folders += sharedFolders_;
+    for (const QString &folder : folders) {
+        const QString path = folder + '/' + name + QLatin1String(kFileSuffix);
+        if (!folder.isEmpty() && QFileInfo(path).isFile())
+            return path;
     }
+    return {};
+}
+
+bool SkinManager::setSkinName(const QString &name) {
+    if (name == skinName_)
+        return true;
+    if (name == builtInSkinName()) {
+        base_ = SkinPalette::builtIn();
+    } else {
+        const QString path = skinFile(name);
+        const std::optional<SkinPalette> loaded =
+            path.isEmpty() ? std::nullopt : SkinPalette::fromFile(path);
+        if (!loaded)
+            return false;
+        base_ = *loaded;
+    }
+    skinName_ = name;
+    apply();
+    emit afterChange();
     return true;
 }
 
@@ -45,15 +66,23 @@ void SkinManager::setHueOffset(int offset) {
     if (offset == hueOffset_)
         return;
     hueOffset_ = offset;
+    apply();
     emit afterChange();
 }
 
+void SkinManager::apply() {
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    const SkinPalette colours = palette();
+    QApplication::setPalette(colours.toPalette());
+    app->setStyleSheet(colours.styleSheet());
+}
+
 QColor SkinManager::activeEditColor() const {
-    QColor c = kEditBackground.toHsv();
-    return QColor::fromHsv((c.hsvHue() + hueOffset_) % 360, c.hsvSaturation(), c.value());
+    return palette().editBackground;
 }
 
 QColor SkinManager::activeEditFontColor() const {
-    QColor c = kEditText.toHsv();
-    return QColor::fromHsv((c.hsvHue() + hueOffset_) % 360, c.hsvSaturation(), c.value());
+    return palette().editText;
 }

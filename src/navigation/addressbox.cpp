@@ -4,6 +4,7 @@
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
 #include "navigation/navigationimages.h"
+#include "platform/displayname.h"
 #include "platform/volumesource.h"
 
 #include <QFile>
@@ -54,7 +55,8 @@ AddressBox::AddressBox(FolderTreeModel *model, QWidget *parent) : QComboBox(pare
 }
 
 QString AddressBox::pathText(const ShellItem &folder) {
-    return folder.isFileSystem() ? QFile::decodeName(folder.nativePath()) : folder.displayName();
+    return folder.isFileSystem() ? DisplayName::fromPath(folder.nativePath())
+                                 : folder.displayName();
 }
 
 QString AddressBox::volumeRootText(const ShellItem &folder) {

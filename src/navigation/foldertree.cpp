@@ -3,6 +3,7 @@
 
 #include "navigation/foldertreemodel.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 
 FolderTree::FolderTree(FolderTreeModel *model, QWidget *parent)
@@ -10,6 +11,10 @@ FolderTree::FolderTree(FolderTreeModel *model, QWidget *parent)
     setModel(model);
     setHeaderHidden(true);
     setUniformRowHeights(true);
+    // Names are shown whole: the column grows with the widest shown name and the pane
+    // scrolls sideways, instead of eliding deep folders' names in the narrow pane.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     expand(model->index(0, 0));
     connect(model, &FolderTreeModel::folderRevealed, this, &FolderTree::selectRevealed);

@@ -2,6 +2,7 @@
 #include "navigation/foldertreemodel.h"
 
 #include "navigation/navigationimages.h"
+#include "platform/displayname.h"
 #include "platform/folderenumerator.h"
 
 #include <QDir>
@@ -116,7 +117,7 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const {
     case Qt::DecorationRole:
         return NavigationImages::iconOf(item);
     case Qt::ToolTipRole:
-        return item.isFileSystem() ? QFile::decodeName(item.nativePath()) : item.displayName();
+        return item.isFileSystem() ? DisplayName::fromPath(item.nativePath()) : item.displayName();
     default:
         return {};
     }

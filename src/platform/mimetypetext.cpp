@@ -46,6 +46,14 @@ Table &table() {
     return *t;
 }
 
+// Chinese texts for types whose MIME description has none (the English text would show).
+QString ownChineseText(const QString &mimeName) {
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("application/x-desktop"), QStringLiteral("桌面启动项")},
+    };
+    return texts.value(mimeName);
+}
+
 QString readChineseComment(const QString &mimeName) {
     QString file =
         QStandardPaths::locate(QStandardPaths::GenericDataLocation,
@@ -122,9 +130,15 @@ bool isProgram(const ShellItemData &item) {
     if (!(item.flags & ShellItemData::Executable))
         return false;
     QByteArray head = readHead(item.path(), 4);
-    return head.startsWith("\x7f"
-                           "ELF") ||
-           head.startsWith("#!");
+    if (head.startsWith("\x7f"
+                        "ELF"))
+        return true;
+    // A script whose name gives its type ("build.sh", "tool.py") reads as that type; one
+    // without an extension is a program.
+    if (!head.startsWith("#!"))
+        return false;
+    static QMimeDatabase db;
+    return db.mimeTypesForFileName(QFile::decodeName(item.name)).isEmpty();
 }
 
 } // namespace
@@ -143,6 +157,8 @@ QString MimeTypeText::chineseComment(const QString &mimeName) {
         QMimeType type = db.mimeTypeForName(mimeName);
         if (type.isValid() && type.name() != mimeName)
             text = readChineseComment(type.name());
+        if (text.isEmpty())
+            text = ownChineseText(type.isValid() ? type.name() : mimeName);
         if (text.isEmpty())
             text = type.isValid() ? type.comment() : mimeName;
     }

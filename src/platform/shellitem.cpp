@@ -1,6 +1,7 @@
 // ShellItem: status reading, names, parent chain and listing order of shell items.
 #include "platform/shellitem.h"
 
+#include "platform/displayname.h"
 #include "platform/mimetypetext.h"
 #include "platform/nativefile.h"
 #include "platform/naturalsortkey.h"
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <atomic>
+
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -21,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+std::atomic<bool> g_hideExtensions{false};
 
 const QString DesktopParsingName = QStringLiteral("::{desktop}");
 const QString ComputerParsingName = QStringLiteral("::{computer}");
@@ -352,16 +357,28 @@ QString ShellItem::displayName() const {
         return QStringLiteral("我的电脑");
     case Kind::Trash:
         return QStringLiteral("回收站");
-    case Kind::FileSystem:
+    case Kind::FileSystem: {
+        QByteArray name = d->name;
         if (d->extra && !d->extra->trashOriginalPath.isEmpty()) {
             const QByteArray &orig = d->extra->trashOriginalPath;
-            return QFile::decodeName(orig.mid(orig.lastIndexOf('/') + 1));
+            name = orig.mid(orig.lastIndexOf('/') + 1);
         }
-        return QFile::decodeName(d->name);
+        if (g_hideExtensions.load(std::memory_order_relaxed) && !isFolder())
+            name = DisplayName::withoutExtension(name);
+        return DisplayName::fromBytes(name);
+    }
     case Kind::Invalid:
         break;
     }
     return {};
+}
+
+void ShellItem::setHideExtensions(bool hide) {
+    g_hideExtensions.store(hide, std::memory_order_relaxed);
+}
+
+bool ShellItem::hidesExtensions() {
+    return g_hideExtensions.load(std::memory_order_relaxed);
 }
 
 QString ShellItem::parsingName() const {

@@ -101,7 +101,13 @@ public:
     // The name shown to the user: the decoded last path component ("/" for the root), the
     // place name for virtual places, the volume name for volume roots listed by 我的电脑 and
     // the original name for items of the trash.
+    // Names that are not valid UTF-8 are decoded for display only (see DisplayName); with
+    // hidden extensions a file's name drops its extension (folders keep theirs).
     QString displayName() const;
+    // Process-wide: whether displayName() leaves out files' extensions. Set once at start
+    // from the desktop's extension setting.
+    static void setHideExtensions(bool hide);
+    static bool hidesExtensions();
     // The full path for file-system items, "::{desktop}" / "::{computer}" / "::{trash}"
     // for the places.
     QString parsingName() const;

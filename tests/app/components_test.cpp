@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -129,6 +130,10 @@ TEST_F(ComponentsTest, MenuKeysWorkWhileTheMenusAreClosed) {
     EXPECT_TRUE(window.findChild<QAction *>("N91")->isChecked());
     EXPECT_FALSE(window.findChild<QAction *>("N01")->isChecked());
     QSignalSpy help(window.findChild<QAction *>("kezhelp"), &QAction::triggered);
+    QTimer::singleShot(0, [] { // the help text is a modal box
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
     QTest::keyClick(&window, Qt::Key_F1);
     EXPECT_EQ(help.count(), 1);
     // A disabled item ignores its key.

@@ -95,8 +95,12 @@ TEST(NavigationHistory, TwelveFoldersKeepElevenAndDropOldest) {
     NavigationHistory history;
     RecentFolders recent;
     for (int i = 1; i <= 12; ++i) {
-        history.record("F" + std::to_string(i));
-        recent.record("F" + std::to_string(i));
+        // Appended rather than "F" + to_string(i): GCC 12 at -O3 reports a false -Wrestrict
+        // for a literal prepended to a temporary string.
+        std::string folder = "F";
+        folder += std::to_string(i);
+        history.record(folder);
+        recent.record(folder);
     }
     ASSERT_EQ(history.entries().size(), 11u);
     EXPECT_EQ(history.entries().front(), "F2");

@@ -271,7 +271,7 @@ TEST(FileListEvents, TextColoursByRule) {
     const QDateTime old = QDateTime::currentDateTime().addDays(-3);
     dir.file("old.txt", 10, old);
     dir.file("today.txt", 10);
-    QFile script(dir.file("run.sh", 0, old));
+    QFile script(dir.file("run", 0, old));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\necho hi\n");
     script.close();
@@ -281,7 +281,7 @@ TEST(FileListEvents, TextColoursByRule) {
     StatusFixture f;
     ASSERT_TRUE(f.list.setRootFolderCustomPath(dir.path()));
     ASSERT_TRUE(waitListed(f.list));
-    ASSERT_EQ(listedNames(f.list), QStringList({"newfolder", "old.txt", "run.sh", "today.txt"}));
+    ASSERT_EQ(listedNames(f.list), QStringList({"newfolder", "old.txt", "run", "today.txt"}));
     const QColor text = f.list.palette().color(QPalette::Text);
     EXPECT_EQ(f.list.itemDetail(2, 2), "应用程序");
     EXPECT_EQ(f.list.itemTextColor(0, 0), listrules::olive()); // folder modified today

@@ -22,6 +22,7 @@ TEST(ShellItem, PropertiesOnARealTree) {
     tree.file("notes.txt", "hello");
     tree.file(".hidden.txt", "x");
     tree.file("run.sh", "#!/bin/sh\necho hi\n", 0755);
+    tree.file("runme", "#!/bin/sh\necho hi\n", 0755);
     tree.file("plain.sh", "#!/bin/sh\n", 0644);
     tree.file("app.desktop", "[Desktop Entry]\nType=Application\nName=A\nExec=/bin/true\n");
     tree.file("site.desktop", "[Desktop Entry]\nType=Link\nURL=file:///tmp\n");
@@ -34,10 +35,11 @@ TEST(ShellItem, PropertiesOnARealTree) {
         {"docs", true, false, false, true, "文件夹"},
         {"notes.txt", false, false, false, true, "纯文本文档"},
         {".hidden.txt", false, false, true, true, "纯文本文档"},
-        {"run.sh", false, false, false, true, "应用程序"},
+        {"run.sh", false, false, false, true, "shell 脚本"}, // its name gives its type
+        {"runme", false, false, false, true, "应用程序"},
         {"prog", false, false, false, true, "应用程序"},
         {"app.desktop", false, true, false, true, "应用程序"},
-        {"site.desktop", false, true, false, true, nullptr},
+        {"site.desktop", false, true, false, true, "桌面启动项"},
         {"docs-link", true, true, false, true, "文件夹"},
         {"broken-link", false, true, false, true, nullptr},
         {"missing", false, false, false, false, nullptr},

@@ -281,9 +281,14 @@ TEST_F(FindFileTree, ErrorsInCallersThreadReachTheCallerAfterTheFinish) {
 class ThreadedSearch : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for a literal
+        // prepended to a temporary string ("d" + std::to_string(i)).
         for (int i = 0; i < 30; ++i)
-            for (int j = 0; j < 10; ++j)
-                tree.File("d" + std::to_string(i) + "/e" + std::to_string(j) + "/f.txt");
+            for (int j = 0; j < 10; ++j) {
+                std::string path = "d";
+                path += std::to_string(i) + "/e" + std::to_string(j) + "/f.txt";
+                tree.File(path);
+            }
         engine = std::make_unique<TFindFile>();
         engine->SetThreaded(true);
         engine->SetPostToOwner([this](std::function<void()> work) { queue.Post(std::move(work)); });

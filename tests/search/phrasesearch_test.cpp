@@ -103,7 +103,9 @@ TEST(PhraseScans, NegateInvertsTheResult) {
 class PhraseFiles : public ::testing::Test {
 protected:
     bool Find(const std::string &content, const char *phrase, TContentSearchOptions options) {
-        const std::string path = tree.File("f" + std::to_string(counter++), content);
+        std::string name = "f"; // appended: see the -Wrestrict note in findfile_test.cpp
+        name += std::to_string(counter++);
+        const std::string path = tree.File(name, content);
         return FindPhraseInFile(path, MakeStringVariants(phrase), options);
     }
     TempTree tree;

@@ -1,0 +1,49 @@
+# Installation layout and the Debian package: programs, desktop entry, icons, D-Bus service
+# file and the shipped skins.
+include(GNUInstallDirs)
+
+install(TARGETS xingzhou xingzhou-find RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/xingzhou.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/xingzhou.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/xingzhou.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+# "Show in folder" of other programs starts us through the session bus. The file names the
+# program by its full path, which is known only at install time (a package installs to /usr
+# whatever prefix the build was configured with).
+install(CODE "set(XZ_BINDIR \"${CMAKE_INSTALL_BINDIR}\")\nset(XZ_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(CODE [[
+    set(_services "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${XZ_DATADIR}/dbus-1/services")
+    file(MAKE_DIRECTORY "${_services}")
+    file(WRITE "${_services}/xingzhou-filemanager1.service"
+         "[D-BUS Service]\nName=org.freedesktop.FileManager1\n"
+         "Exec=${CMAKE_INSTALL_PREFIX}/${XZ_BINDIR}/xingzhou\n")
+    message(STATUS "Installing: ${_services}/xingzhou-filemanager1.service")
+]])
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/skin/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xingzhou/skin FILES_MATCHING PATTERN "*.kezskin")
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME xingzhou)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_CONTACT "星舟文件工坊开发组 <dev@xingzhou.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tabbed file manager with a built-in file search")
+set(CPACK_PACKAGE_DESCRIPTION
+    "星舟文件工坊 is a tabbed file manager for the Linux desktop with a Chinese user\n\
+interface, saved folder tabs, mouse gestures, skins and a built-in file search engine\n\
+(also usable from the command line as xingzhou-find).")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY xingzhou)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Shared-library dependencies are computed from the programs; the rest is what they need at
+# run time: the display plugin, Chinese fonts, file icons and the MIME database.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk, adwaita-icon-theme, shared-mime-info")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+include(CPack)

@@ -1,0 +1,49 @@
+// FileManagerService: the org.freedesktop.FileManager1 interface on the session bus.
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class Tkezmainf;
+
+// Lets other programs ("show in folder" of browsers and download tools) show folders and
+// items in the main window: ShowFolders opens the first folder, ShowItems opens the folder
+// of the first item and selects the given items of that folder once its listing is
+// complete, ShowItemProperties does the same as ShowItems (there is no properties window to
+// open). Each call brings the window to the front, out of the tray if need be. URIs are
+// file:// URLs (or plain paths); their percent-encoded bytes are kept, so names that are not
+// UTF-8 are found. User-interface thread only; D-Bus calls arrive there through the event
+// loop.
+class FileManagerService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    static constexpr const char *kServiceName = "org.freedesktop.FileManager1";
+    static constexpr const char *kObjectPath = "/org/freedesktop/FileManager1";
+
+    explicit FileManagerService(Tkezmainf *window, QObject *parent = nullptr);
+
+    // Exports the object and takes the name on `bus` (a later instance may take it over);
+    // false when there is no bus or the name could not be had.
+    bool registerOn(QDBusConnection bus);
+
+    // The native path of a file:// URL or an absolute path; empty for other URLs.
+    static QByteArray nativePathOf(const QString &uri);
+
+public slots:
+    void ShowFolders(const QStringList &uris, const QString &startupId);
+    void ShowItems(const QStringList &uris, const QString &startupId);
+    void ShowItemProperties(const QStringList &uris, const QString &startupId);
+
+private:
+    void bringWindowToFront();
+    void selectPending();
+
+    QPointer<Tkezmainf> window_;
+    QByteArray pendingFolder_;       // the folder whose listing the selection waits for
+    QList<QByteArray> pendingItems_; // native paths to select there
+};

@@ -1,0 +1,47 @@
+// ProgramFolder: writability check of the executable's folder and the XDG fallbacks.
+#include "platform/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <unistd.h>
+
+namespace {
+QString withSlash(QString dir) {
+    if (!dir.endsWith('/'))
+        dir += '/';
+    return dir;
+}
+} // namespace
+
+QString ProgramFolder::locate(const QString &executableDir, const QString &configHome) {
+    const QString exeDir =
+        executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : executableDir;
+    // access() asks the kernel, so read-only mounts and ACLs count as well as mode bits.
+    if (::access(QFile::encodeName(exeDir).constData(), W_OK | X_OK) == 0)
+        return withSlash(exeDir);
+    const QString config =
+        configHome.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            : configHome;
+    const QString dir = withSlash(config) + QStringLiteral("xingzhou");
+    QDir().mkpath(dir);
+    return withSlash(dir);
+}
+
+QStringList ProgramFolder::skinFolders(const QString &programFolder) {
+    QStringList folders{QDir::cleanPath(programFolder + QStringLiteral("/skin"))};
+    for (const QString &data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << QDir::cleanPath(data + QStringLiteral("/xingzhou/skin"));
+    // A build tree keeps the shipped skins in "skin/" beside its executable; the installed
+    // layout in <prefix>/share/xingzhou/skin.
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    folders << QDir::cleanPath(exeDir + QStringLiteral("/skin"))
+            << QDir::cleanPath(exeDir + QStringLiteral("/../share/xingzhou/skin"));
+    folders.removeDuplicates();
+    return folders;
+}
