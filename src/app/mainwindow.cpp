@@ -175,6 +175,7 @@ void Tkezmainf::buildWindow() {
     connect(findChild<QAction *>("kezmenushowhide"), &QAction::toggled, this,
             &Tkezmainf::applyShowHidden);
     createNavigator();
+    createFileCommands();
 
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -11,8 +11,12 @@
 #include <functional>
 #include <memory>
 
+class ActionListUpdate;
+class FileCommands;
 class FileListEvents;
 class FileListView;
+class FileWork;
+class FolderSizer;
 class ListViewMenu;
 class QAction;
 class QLabel;
@@ -87,6 +91,8 @@ public:
 
     // --- hooks of the file list (mainwindow_filelisthooks.cpp) ---
     FileListView *fileList() const { return list_; }
+    FileCommands *fileCommands() const { return fileCommands_; }
+    FolderSizer *folderSizer() const { return folderSizer_; }
     ListViewMenu *listViewMenu() const { return listViewMenu_; }
     void setListShowHidden(bool show);
     bool listShowsHidden() const;
@@ -134,6 +140,7 @@ private:
     QWidget *createTabArea();
     QWidget *createFileList();
     QWidget *createFileListWidget(); // mainwindow_filelisthooks.cpp
+    void createFileCommands();       // mainwindow_filelisthooks.cpp
     void createStatusBar();
     void createNonVisualComponents();
     void createTrayIcon();
@@ -175,6 +182,10 @@ private:
     FileListView *list_ = nullptr;
     FileListEvents *listEvents_ = nullptr;
     ListViewMenu *listViewMenu_ = nullptr;
+    FileWork *fileWork_ = nullptr;
+    FileCommands *fileCommands_ = nullptr;
+    ActionListUpdate *actionUpdate_ = nullptr;
+    FolderSizer *folderSizer_ = nullptr;
 };
 
 // The process-wide reference to the main window; set before its creation sequence runs.

@@ -2,14 +2,22 @@
 // hooks through which the sequences reach it.
 #include "app/mainwindow.h"
 
+#include "filelist/actionlistupdate.h"
+#include "filelist/filecommands.h"
 #include "filelist/filelistevents.h"
 #include "filelist/filelistview.h"
+#include "filelist/filework.h"
 #include "filelist/filterbox.h"
+#include "filelist/foldersizer.h"
 #include "filelist/listviewmenu.h"
+#include "filelist/selectiontools.h"
+#include "navigation/foldertree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -34,6 +42,77 @@ QWidget *Tkezmainf::createFileListWidget() {
     if (auto *filter = findChild<FilterBox *>("kezfilterbox"))
         filter->setList(list_);
     return list_;
+}
+
+namespace {
+
+QAction *namedItem(QMenu *menu, const char *name, const char *caption) {
+    QAction *item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+} // namespace
+
+// The file commands, their idle update pass, the selection tools and the folder size; made
+// once the tool buttons, the menus and the folder tree exist.
+void Tkezmainf::createFileCommands() {
+    auto *views = findChild<QMenu *>("kezMenubackgroudViews");
+    QAction *paste = namedItem(views, "kezmenupaste", "粘贴");
+    QAction *info = namedItem(views, "kezmenuinfo", "属性");
+    // kezmenupasteClick and kezmenuinfoClick press the tool buttons.
+    connect(paste, &QAction::triggered, this,
+            [this] { findChild<QToolButton *>("kezbtnpaste")->click(); });
+    connect(info, &QAction::triggered, this,
+            [this] { findChild<QToolButton *>("kezbtninfo")->click(); });
+    if (auto *edit = findChild<QMenu *>("N2")) {
+        auto *undo = new QAction(QStringLiteral("撤销"), edit);
+        undo->setObjectName("kezmenuundo");
+        undo->setEnabled(false);
+        edit->insertAction(edit->actions().value(0), undo);
+        edit->insertSeparator(edit->actions().value(1));
+    }
+
+    fileWork_ = makeFileWork(this);
+    connect(fileWork_, &FileWork::failed, this,
+            [this](const QString &message) { kezshowmessage(message, 3); });
+    FileCommands::Parts parts;
+    parts.window = this;
+    parts.list = list_;
+    parts.work = fileWork_;
+    parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
+    parts.treeSelection = [this] { return folderTree_->currentFolder(); };
+    fileCommands_ = new FileCommands(parts, this);
+    actionUpdate_ = new ActionListUpdate(
+        this, list_, [this] { listViewMenu_->followCurrentStyle(); }, this);
+
+    auto *tools = new SelectionTools(
+        list_, [this](const QString &text, int kind) { kezshowmessage(text, kind); }, this);
+    auto bind = [this](const char *name, auto handler) {
+        if (auto *item = findChild<QAction *>(QLatin1String(name)))
+            connect(item, &QAction::triggered, this, handler);
+    };
+    bind("kezmenuselall", [tools] { tools->kezmenuselallClick(); });
+    bind("kezmenuselallelse", [tools] { tools->kezmenuselallelseClick(); });
+    bind("kezmenufileext", [tools] { tools->kezmenufileextClick(); });
+    bind("kezmenucopycaption", [tools] { tools->kezmenucopycaptionClick(); });
+    bind("kezmenucopycaptionwithpath", [tools] { tools->kezmenucopycaptionwithpathClick(); });
+
+    folderSizer_ = new FolderSizer(list_, this);
+    bind("kezmenufoldersize", [this] { folderSizer_->kezmenufoldersizeClick(); });
+    bind("kezactrefresh", [this] { folderSizer_->dropRun(); });
+    connect(list_, &FileListView::rootChanged, folderSizer_, &FolderSizer::dropRun);
+
+    // The list has the keyboard focus after each change of folder, unless the user is working
+    // in the folder tree or typing in a box.
+    connect(list_, &FileListView::rootChanged, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (qobject_cast<QLineEdit *>(focus) || folderTree_->isAncestorOf(focus) ||
+                      focus == folderTree_))
+            return;
+        list_->setFocus();
+    });
+    list_->setFocus();
 }
 
 void Tkezmainf::setListShowHidden(bool show) {

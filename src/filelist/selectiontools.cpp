@@ -1,0 +1,101 @@
+// SelectionTools: batched selection changes and the name copies.
+#include "filelist/selectiontools.h"
+
+#include "core/kezstr.h"
+#include "filelist/filecommands.h"
+#include "filelist/filelistmodel.h"
+#include "filelist/filelistview.h"
+#include "filelist/listpresentationmodel.h"
+#include "platform/fileclipboard.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Selects exactly the shown rows for which `wanted(proxyRow)` holds, as one batch of ranges.
+template <typename Predicate> void selectRowsWhere(FileListView &list, Predicate wanted) {
+    ListPresentationModel *rows = list.presentationModel();
+    const int count = rows->rowCount();
+    const int lastColumn = FileListModel::ColumnCount - 1;
+    QItemSelection selection;
+    int start = -1;
+    for (int row = 0; row <= count; ++row) {
+        const bool take = row < count && !rows->isGroupHeader(row) && wanted(row);
+        if (take && start < 0)
+            start = row;
+        if (!take && start >= 0) {
+            selection.append(
+                QItemSelectionRange(rows->index(start, 0), rows->index(row - 1, lastColumn)));
+            start = -1;
+        }
+    }
+    list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+} // namespace
+
+SelectionTools::SelectionTools(FileListView *list,
+                               std::function<void(const QString &, int)> showMessage,
+                               QObject *parent)
+    : QObject(parent), list_(list), showMessage_(std::move(showMessage)) {}
+
+bool SelectionTools::warnWhenNothingSelected() {
+    if (list_->selectionModel()->hasSelection())
+        return false;
+    if (showMessage_)
+        showMessage_(QString::fromUtf8(kezstr(KezStr::SelectOneFirst)), balloonkind::kWarning);
+    return true;
+}
+
+void SelectionTools::kezmenuselallClick() {
+    list_->selectAll();
+}
+
+void SelectionTools::kezmenuselallelseClick() {
+    // The selected rows as a sorted bit per row: asking the selection model row by row costs
+    // a walk over its ranges for every row.
+    const int count = list_->presentationModel()->rowCount();
+    std::vector<bool> selected(size_t(count), false);
+    for (const QItemSelectionRange &range : list_->selectionModel()->selection())
+        if (range.left() == 0)
+            std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, true);
+    selectRowsWhere(*list_, [&](int row) { return !selected[size_t(row)]; });
+}
+
+void SelectionTools::kezmenufileextClick() {
+    if (warnWhenNothingSelected())
+        return;
+    const QString reference = list_->firstSelectedItem().typeText();
+    ListPresentationModel *rows = list_->presentationModel();
+    FileListModel *items = list_->model();
+    selectRowsWhere(*list_, [&](int row) {
+        const QModelIndex source = rows->mapToSource(rows->index(row, 0));
+        return source.isValid() && items->itemAt(source.row()).typeText() == reference;
+    });
+}
+
+QString SelectionTools::joinedNames(const QStringList &names) {
+    return names.join(',').remove('"');
+}
+
+void SelectionTools::kezmenucopycaptionClick() {
+    if (warnWhenNothingSelected())
+        return;
+    QStringList names;
+    for (const ShellItem &item : list_->selectedItems())
+        names << (item.isFileSystem() ? QFile::decodeName(item.nativeName()) : item.displayName());
+    FileClipboard::instance()->setText(joinedNames(names));
+}
+
+void SelectionTools::kezmenucopycaptionwithpathClick() {
+    if (warnWhenNothingSelected())
+        return;
+    QStringList paths;
+    for (const ShellItem &item : list_->selectedItems())
+        paths << item.parsingName();
+    FileClipboard::instance()->setText(joinedNames(paths));
+}
