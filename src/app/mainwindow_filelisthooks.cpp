@@ -9,7 +9,9 @@
 #include "filelist/filework.h"
 #include "filelist/filterbox.h"
 #include "filelist/foldersizer.h"
+#include "filelist/listcontextmenus.h"
 #include "filelist/listviewmenu.h"
+#include "filelist/renamedialog.h"
 #include "filelist/selectiontools.h"
 #include "navigation/foldertree.h"
 
@@ -97,6 +99,13 @@ void Tkezmainf::createFileCommands() {
     bind("kezmenufileext", [tools] { tools->kezmenufileextClick(); });
     bind("kezmenucopycaption", [tools] { tools->kezmenucopycaptionClick(); });
     bind("kezmenucopycaptionwithpath", [tools] { tools->kezmenucopycaptionwithpathClick(); });
+
+    new ListContextMenus(this, list_, fileCommands_, this);
+    bind("kezactrename", [this] {
+        Tkezrenamef::kezactrenameExecute(
+            list_, fileWork_, findChild<QAction *>("kezmenushowext")->isChecked(),
+            [this](const QString &text, int kind) { kezshowmessage(text, kind); }, this);
+    });
 
     folderSizer_ = new FolderSizer(list_, this);
     bind("kezmenufoldersize", [this] { folderSizer_->kezmenufoldersizeClick(); });
