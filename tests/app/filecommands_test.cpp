@@ -8,6 +8,7 @@
 #include "filelist/filelistview.h"
 #include "filelist/foldersizer.h"
 #include "filelist/inplacerename.h"
+#include "filelist/listcontextmenus.h"
 #include "platform/fileclipboard.h"
 
 #include <QAbstractItemView>
@@ -313,6 +314,44 @@ TEST_F(CommandsTest, SelectionToolsAndNameCopies) {
     EXPECT_EQ(list->selectedCount(), 3);
     trigger("kezmenuselall");
     EXPECT_EQ(list->selectedCount(), 5);
+}
+
+TEST_F(CommandsTest, BackgroundMenuEntriesAndANewFolderEnteringEdit) {
+    show(folder.path());
+    auto *menus = window->findChild<ListContextMenus *>();
+    std::unique_ptr<QMenu> menu(menus->buildBackgroundMenu());
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(entries, (QStringList{"查看方式", "排列方式", "刷新", "-", "粘贴", "属性", "-",
+                                    "新建", "在终端中打开"}));
+    auto *newMenu = menu->findChild<QMenu *>("kezmenunew");
+    ASSERT_NE(newMenu, nullptr);
+    EXPECT_EQ(newMenu->actions().value(0)->text(), "文件夹");
+    EXPECT_EQ(newMenu->actions().value(1)->text(), "空白文档");
+
+    window->show();
+    newMenu->findChild<QAction *>("kezmenunewfolder")->trigger();
+    EXPECT_TRUE(QFileInfo(folder.file("新建文件夹")).isDir());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return commands->inPlaceRename()->isEditing(); }, 5000));
+    QLineEdit *editor = commands->inPlaceRename()->editor();
+    EXPECT_EQ(editor->text(), "新建文件夹");
+    EXPECT_EQ(editor->selectedText(), "新建文件夹");
+    EXPECT_EQ(list->selectedItems().value(0).displayName(), "新建文件夹");
+    editor->setText("项目");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo(folder.file("项目")).isDir());
+
+    // The item menu of a file.
+    reread();
+    select({"项目"});
+    std::unique_ptr<QMenu> itemMenu(menus->buildItemMenu(list->itemAt(row("项目"))));
+    entries.clear();
+    for (QAction *action : itemMenu->actions())
+        entries << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(entries,
+              (QStringList{"打开", "-", "剪切", "复制", "粘贴", "粘贴为快捷方式", "-", "删除",
+                           "重命名", "-", "添加到标签", "在终端中打开", "-", "属性"}));
 }
 
 TEST_F(CommandsTest, FolderSizesAreWalkedOffTheWindowThread) {
