@@ -11,6 +11,7 @@
 #include "filelist/foldersizer.h"
 #include "filelist/listcontextmenus.h"
 #include "filelist/listviewmenu.h"
+#include "filelist/propertiesdialog.h"
 #include "filelist/renamedialog.h"
 #include "filelist/selectiontools.h"
 #include "navigation/foldertree.h"
@@ -84,6 +85,7 @@ void Tkezmainf::createFileCommands() {
     parts.work = fileWork_;
     parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
     parts.treeSelection = [this] { return folderTree_->currentFolder(); };
+    parts.showProperties = [this](const ShellItem &item) { PropertiesDialog::open(item, this); };
     fileCommands_ = new FileCommands(parts, this);
     actionUpdate_ = new ActionListUpdate(
         this, list_, [this] { listViewMenu_->followCurrentStyle(); }, this);

@@ -15,10 +15,9 @@ namespace {
 
 // Sums the folder open in `reader` and walks its sub-folders; `readers[depth]` is reused
 // for every folder at that depth so the walk allocates only while folders grow.
-std::uint64_t sumOpenFolder(std::vector<std::unique_ptr<TDirEnumerator>> &readers, size_t depth,
-                            const std::atomic<bool> &cancel) {
+void sumOpenFolder(std::vector<std::unique_ptr<TDirEnumerator>> &readers, size_t depth,
+                   const std::atomic<bool> &cancel, FolderTreeTotals &totals) {
     TDirEnumerator &reader = *readers[depth];
-    std::uint64_t total = 0;
     std::vector<std::string> folders;
     reader.ForEach([&](const TDirEnumerator::Entry &entry) {
         if (cancel.load(std::memory_order_relaxed))
@@ -28,15 +27,20 @@ std::uint64_t sumOpenFolder(std::vector<std::unique_ptr<TDirEnumerator>> &reader
             folders.push_back(name);
             return true;
         }
-        if (entry.Type != DT_REG && entry.Type != DT_UNKNOWN)
+        if (entry.Type != DT_REG && entry.Type != DT_UNKNOWN) {
+            ++totals.files;
             return true;
+        }
         struct stat status {};
         if (fstatat(reader.Fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return true;
-        if (S_ISREG(status.st_mode))
-            total += static_cast<std::uint64_t>(status.st_size);
-        else if (S_ISDIR(status.st_mode))
+        if (S_ISDIR(status.st_mode)) {
             folders.push_back(name);
+            return true;
+        }
+        ++totals.files;
+        if (S_ISREG(status.st_mode))
+            totals.bytes += static_cast<std::uint64_t>(status.st_size);
         return true;
     });
     if (readers.size() <= depth + 1)
@@ -44,21 +48,26 @@ std::uint64_t sumOpenFolder(std::vector<std::unique_ptr<TDirEnumerator>> &reader
     for (const std::string &folder : folders) {
         if (cancel.load(std::memory_order_relaxed))
             break;
+        ++totals.folders;
         if (readers[depth + 1]->Read(reader.Fd(), folder.c_str()))
-            total += sumOpenFolder(readers, depth + 1, cancel);
+            sumOpenFolder(readers, depth + 1, cancel, totals);
         readers[depth + 1]->Close();
     }
-    return total;
 }
 
 } // namespace
 
-std::uint64_t FolderTreeSize(const std::string &path, const std::atomic<bool> &cancel) {
+FolderTreeTotals WalkFolderTree(const std::string &path, const std::atomic<bool> &cancel) {
+    FolderTreeTotals totals;
     std::vector<std::unique_ptr<TDirEnumerator>> readers;
     readers.push_back(std::make_unique<TDirEnumerator>());
-    if (!readers[0]->Read(-1, path.c_str()))
-        return 0;
-    return sumOpenFolder(readers, 0, cancel);
+    if (readers[0]->Read(-1, path.c_str()))
+        sumOpenFolder(readers, 0, cancel, totals);
+    return totals;
+}
+
+std::uint64_t FolderTreeSize(const std::string &path, const std::atomic<bool> &cancel) {
+    return WalkFolderTree(path, cancel).bytes;
 }
 
 std::uint64_t VolumeUsedBytes(const std::string &path) {

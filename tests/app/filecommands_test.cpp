@@ -9,11 +9,13 @@
 #include "filelist/foldersizer.h"
 #include "filelist/inplacerename.h"
 #include "filelist/listcontextmenus.h"
+#include "filelist/propertiesdialog.h"
 #include "platform/fileclipboard.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
@@ -26,6 +28,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -352,6 +356,39 @@ TEST_F(CommandsTest, BackgroundMenuEntriesAndANewFolderEnteringEdit) {
     EXPECT_EQ(entries,
               (QStringList{"打开", "-", "剪切", "复制", "粘贴", "粘贴为快捷方式", "-", "删除",
                            "重命名", "-", "添加到标签", "在终端中打开", "-", "属性"}));
+}
+
+TEST_F(CommandsTest, PropertiesOfTheShownFolderOrTheFirstSelectedItem) {
+    makeFolder("sub/deeper");
+    make("sub/one", "12345");
+    make("sub/deeper/two", "1");
+    make("a.txt", "hello");
+    make("b.txt");
+    make("c.txt");
+    show(folder.file("sub"));
+    trigger("kezactinfo");
+    auto *dialog = window->findChild<PropertiesDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->item().nativePath(), QFile::encodeName(folder.file("sub")));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isCounting(); }, 5000));
+    EXPECT_EQ(dialog->rowText("包含："), "2 个文件，1 个文件夹");
+    EXPECT_TRUE(dialog->rowText("大小：").endsWith("(6 字节)"));
+    delete dialog;
+
+    show(folder.path());
+    select({"a.txt", "b.txt", "c.txt"});
+    trigger("kezactinfo");
+    const QList<PropertiesDialog *> dialogs = window->findChildren<PropertiesDialog *>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->rowText("名称："), "a.txt");
+    EXPECT_EQ(dialogs.first()->rowText("类型："), "纯文本文档");
+    EXPECT_EQ(dialogs.first()->rowText("位置："), folder.path());
+    // The owner changes permission bits at once.
+    QCheckBox *othersWrite = dialogs.first()->permissionBox(S_IWOTH);
+    ASSERT_NE(othersWrite, nullptr);
+    othersWrite->setChecked(true);
+    EXPECT_TRUE(QFileInfo(folder.file("a.txt")).permissions() & QFile::WriteOther);
+    delete dialogs.first();
 }
 
 TEST_F(CommandsTest, FolderSizesAreWalkedOffTheWindowThread) {
