@@ -10,11 +10,16 @@
 #include "filelist/filterbox.h"
 #include "filelist/foldersizer.h"
 #include "filelist/listcontextmenus.h"
+#include "filelist/listdragdrop.h"
 #include "filelist/listviewmenu.h"
 #include "filelist/propertiesdialog.h"
 #include "filelist/renamedialog.h"
 #include "filelist/selectiontools.h"
+#include "navigation/drivebar.h"
 #include "navigation/foldertree.h"
+#include "navigation/foldertreemodel.h"
+#include "navigation/tabrow.h"
+#include "navigation/tabstrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,6 +114,8 @@ void Tkezmainf::createFileCommands() {
             [this](const QString &text, int kind) { kezshowmessage(text, kind); }, this);
     });
 
+    createDropTargets();
+
     folderSizer_ = new FolderSizer(list_, this);
     bind("kezmenufoldersize", [this] { folderSizer_->kezmenufoldersizeClick(); });
     bind("kezactrefresh", [this] { folderSizer_->dropRun(); });
@@ -153,4 +160,25 @@ void Tkezmainf::setViewCode(int code) {
 
 int Tkezmainf::viewCode() const {
     return kezgetviewcode(list_, 6);
+}
+
+// Files dropped on the list, a folder-tree node, a tab or a drive button go into its folder.
+void Tkezmainf::createDropTargets() {
+    auto *drops = new ListDragDrop(list_, fileWork_, this);
+    auto fileSystemPath = [](const ShellItem &item) {
+        return item.isFileSystem() && item.isFolder() ? item.nativePath() : QByteArray();
+    };
+    drops->acceptDropsOn(folderTree_->viewport(), [this, fileSystemPath](const QPoint &position) {
+        return fileSystemPath(folderModel_->itemAt(folderTree_->indexAt(position)));
+    });
+    drops->acceptDropsOn(tabRow_->strip(), [this](const QPoint &position) {
+        const int tab = tabRow_->strip()->tabAt(position);
+        const QByteArray path = tab < 0 ? QByteArray() : tabRow_->pathAt(tab);
+        return path.startsWith('/') ? path : QByteArray();
+    });
+    drops->acceptDropsOn(driveBar_, [this](const QPoint &position) {
+        auto *button = qobject_cast<QToolButton *>(driveBar_->childAt(position));
+        const QByteArray path = button ? DriveBar::rootPathOf(button) : QByteArray();
+        return path.startsWith('/') ? path : QByteArray();
+    });
 }
