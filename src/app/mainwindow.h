@@ -12,6 +12,7 @@
 #include <memory>
 
 class FileListEvents;
+class FileOperations;
 class FileListView;
 class ListViewMenu;
 class QAction;
@@ -85,6 +86,10 @@ public:
     void setFolderTreeVisible(bool visible);
     bool isFolderTreeVisible() const;
 
+    // Copy, move, trash, delete, rename, create and undo with their windows; job ends with
+    // skipped or failed items are told through kezshowmessage.
+    FileOperations *fileOperations() const { return fileOps_; }
+
     // --- hooks of the file list (mainwindow_filelisthooks.cpp) ---
     FileListView *fileList() const { return list_; }
     ListViewMenu *listViewMenu() const { return listViewMenu_; }
@@ -157,6 +162,7 @@ private:
     std::unique_ptr<TabList> tabs_;
     SkinManager *skin_ = nullptr;
     Balloon *balloon_ = nullptr;
+    FileOperations *fileOps_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
     QSplitter *splitter_ = nullptr;
     QTabWidget *pageControl_ = nullptr;

@@ -4,6 +4,7 @@
 #include "fileops/jobqueue.h"
 
 #include <QByteArray>
+#include <QDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,7 +20,6 @@ class ConflictDialog;
 class ErrorDialog;
 class JobBridge;
 class ProgressWindow;
-class QDialog;
 class QWidget;
 
 // Starts copy, move, link, trash, delete, restore, rename, create and undo jobs on the engine's

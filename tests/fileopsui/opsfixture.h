@@ -16,10 +16,16 @@
 
 #include <fcntl.h>
 #include <memory>
+#include <ostream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A temporary folder with helpers working on native byte paths.
 class OpsTree {
