@@ -76,16 +76,17 @@ ConflictDialog::ConflictDialog(const fileops::ConflictQuestion &question, QWidge
 
     buttons_ = new QHBoxLayout;
     buttons_->addStretch(1);
+    // The default button (Enter) never destroys anything: merging asks again for each file
+    // clash, keeping both loses nothing.
     QPushButton *first = nullptr;
     if (question.canMerge)
         first = addChoiceButton(QStringLiteral("合并"), ConflictChoice::Merge, "merge");
-    QPushButton *replace =
-        addChoiceButton(QStringLiteral("替换"), ConflictChoice::Replace, "replace");
-    if (!first)
-        first = replace;
+    addChoiceButton(QStringLiteral("替换"), ConflictChoice::Replace, "replace");
     addChoiceButton(QStringLiteral("跳过"), ConflictChoice::Skip, "skip");
     QPushButton *keepBoth =
         addChoiceButton(QStringLiteral("保留两者"), ConflictChoice::KeepBoth, "keepboth");
+    if (!first)
+        first = keepBoth;
     if (!question.keepBothName.empty())
         keepBoth->setToolTip(
             QStringLiteral("新项目将命名为“%1”")

@@ -96,7 +96,7 @@ void JobBridge::jobFinished(const fileops::JobResult &result) {
             }
             if (isEnded(result.id))
                 return;
-            ended_[result.id] = true;
+            ended_.insert(result.id);
             delivered_.erase(result.id);
             emit jobEnded(result);
         },

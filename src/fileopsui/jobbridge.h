@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 
 // The listener of the job queue. Its JobListener methods run on the jobs' worker threads (and
 // jobQueued on the submitting thread); each only copies the event and posts it to the thread
@@ -55,5 +56,5 @@ private:
     bool posted_ = false;
     // UI thread only: the newest generation emitted per job, and jobs already ended.
     std::map<fileops::JobId, std::uint64_t> delivered_;
-    std::map<fileops::JobId, bool> ended_;
+    std::set<fileops::JobId> ended_;
 };

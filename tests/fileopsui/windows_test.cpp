@@ -84,6 +84,15 @@ TEST(WindowsTest, ConflictDialogShowsBothItemsAndAnswersOnce) {
     const auto answer = spy.at(0).at(0).value<fileops::ConflictAnswer>();
     EXPECT_EQ(answer.choice, fileops::ConflictChoice::Cancel);
     EXPECT_TRUE(answer.applyToAll);
+
+    // Enter takes the choice that loses nothing.
+    ConflictDialog again(question);
+    again.show();
+    QSignalSpy enter(&again, &ConflictDialog::answered);
+    QTest::keyClick(&again, Qt::Key_Return);
+    ASSERT_EQ(enter.count(), 1);
+    EXPECT_EQ(enter.at(0).at(0).value<fileops::ConflictAnswer>().choice,
+              fileops::ConflictChoice::KeepBoth);
 }
 
 TEST(WindowsTest, ErrorDialogOffersRenameForARefusedName) {
