@@ -78,10 +78,18 @@ std::string numberedName(std::string_view name, int number, bool isFolder) {
     std::size_t dot = isFolder ? std::string_view::npos : name.rfind('.');
     if (dot == 0)
         dot = std::string_view::npos;
-    std::string suffix = " (" + std::to_string(number) + ")";
-    if (dot == std::string_view::npos)
-        return std::string(name) + suffix;
-    return std::string(name.substr(0, dot)) + suffix + std::string(name.substr(dot));
+    std::string_view stem = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+    // "a (2).txt" numbered again is "a (3).txt", not "a (2) (3).txt".
+    if (stem.size() > 4 && stem.back() == ')') {
+        std::size_t open = stem.rfind(" (");
+        if (open != std::string_view::npos && open + 3 < stem.size()) {
+            std::string_view digits = stem.substr(open + 2, stem.size() - open - 3);
+            if (digits.find_first_not_of("0123456789") == std::string_view::npos && open > 0)
+                stem = stem.substr(0, open);
+        }
+    }
+    return std::string(stem) + " (" + std::to_string(number) + ")" + std::string(ext);
 }
 
 bool refusesWindowsCharacters(long fsType) {

@@ -17,7 +17,8 @@ std::string cleanPath(std::string_view path);
 bool isSameOrInside(std::string_view inner, std::string_view outer);
 
 // "名称 (n).ext" for files ("名称 (n)" for folders and names without an extension, and a
-// leading dot is not an extension: ".bashrc (2)"); `number` >= 2.
+// leading dot is not an extension: ".bashrc (2)"); `number` >= 2. A name that already ends
+// in " (k)" is renumbered: "名称 (2).ext" -> "名称 (3).ext".
 std::string numberedName(std::string_view name, int number, bool isFolder);
 
 // Whether a file system of this statfs type refuses characters Windows file systems refuse.
