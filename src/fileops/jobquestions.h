@@ -37,8 +37,10 @@ struct ConflictQuestion {
 
 struct ConflictAnswer {
     ConflictChoice choice = ConflictChoice::Skip;
-    bool applyToAll = false; // "对所有冲突执行此操作": later clashes of this job get the same
-                             // choice (Merge applies to folder clashes, the rest to files)
+    // "对所有冲突执行此操作": later clashes of this job of the same kind get the same choice
+    // without a question. The kinds are kept apart: two folders (where "合并" is offered)
+    // and everything else, so "替换" for all files never replaces a whole folder.
+    bool applyToAll = false;
 };
 
 enum class ErrorKind {

@@ -223,7 +223,14 @@ TEST(CopyMove, NewItemsGetUniqueNames) {
     EXPECT_EQ(std::string(target), dir.path("模板.odt"));
 }
 
-TEST(CopyMove, NumberedNames) {
+TEST(CopyMove, NameRules) {
+    EXPECT_TRUE(hasWindowsInvalidCharacters("a:b"));
+    EXPECT_TRUE(hasWindowsInvalidCharacters("why?"));
+    EXPECT_TRUE(hasWindowsInvalidCharacters("trailing."));
+    EXPECT_FALSE(hasWindowsInvalidCharacters("报告 (2).txt"));
+    EXPECT_EQ(windowsSafeName("a:b?\"c\"."), "a_b__c__");
+    EXPECT_TRUE(refusesWindowsCharacters(0x4d44));  // vfat
+    EXPECT_FALSE(refusesWindowsCharacters(0xEF53)); // ext4
     EXPECT_EQ(numberedName("报告.txt", 2, false), "报告 (2).txt");
     EXPECT_EQ(numberedName("archive.tar.gz", 2, false), "archive.tar (2).gz");
     EXPECT_EQ(numberedName(".bashrc", 2, false), ".bashrc (2)");
