@@ -1,18 +1,23 @@
 // fileopsbench: one copy job of the file-operation engine, timed, with or without a listener.
 //
 // Usage: fileopsbench copy SOURCE TARGET_FOLDER [--listener]
-//        prints "ms=<wall> progress_calls=<n> outcome=<done|...>"
+//        prints "ms=<wall> cpu_ms=<user+system> progress_calls=<n> outcome=<done|...>"
 //        fileopsbench overhead SOURCE TARGET_FOLDER ROUNDS
-//        copies ROUNDS times each way, alternating, and prints the best times and the ratio.
+//        copies ROUNDS times each way, alternating, and prints the best wall and CPU times and
+//        their ratios (with a listener / without one).
 // The time runs from submit to the job's end, which includes the engine's sync of the target.
+// CPU time (all threads) is the steadier figure on a loaded machine: the wall time of a
+// CPU-bound copy on a shared machine varies by a factor of three from run to run.
 #include "fileops/jobqueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +60,16 @@ const char *outcomeText(fileops::JobOutcome outcome) {
     return "?";
 }
 
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 struct Run {
     double ms = 0;
+    double cpuMs = 0;
     long calls = 0;
     const char *outcome = "done";
 };
@@ -69,6 +82,7 @@ Run copyOnce(const std::string &source, const std::string &target, bool withList
     spec.targetFolder = target;
     spec.conflicts = fileops::ConflictPolicy::Skip;
     spec.recordUndo = false;
+    const double cpuStart = cpuMs();
     const auto start = std::chrono::steady_clock::now();
     {
         fileops::JobQueue queue(withListener ? &listener : nullptr);
@@ -78,6 +92,7 @@ Run copyOnce(const std::string &source, const std::string &target, bool withList
     const auto end = std::chrono::steady_clock::now();
     Run run;
     run.ms = std::chrono::duration<double, std::milli>(end - start).count();
+    run.cpuMs = cpuMs() - cpuStart;
     run.calls = listener.calls();
     run.outcome = withListener ? outcomeText(listener.outcome()) : "unchecked";
     return run;
@@ -106,26 +121,30 @@ int main(int argc, char **argv) {
     if (argc >= 4 && std::strcmp(argv[1], "copy") == 0) {
         const bool withListener = argc >= 5 && std::strcmp(argv[4], "--listener") == 0;
         const Run run = copyOnce(argv[2], argv[3], withListener);
-        std::printf("ms=%.1f progress_calls=%ld outcome=%s\n", run.ms, run.calls, run.outcome);
+        std::printf("ms=%.1f cpu_ms=%.1f progress_calls=%ld outcome=%s\n", run.ms, run.cpuMs,
+                    run.calls, run.outcome);
         return 0;
     }
     if (argc >= 5 && std::strcmp(argv[1], "overhead") == 0) {
         const std::string source = argv[2], target = argv[3];
         const int rounds = std::atoi(argv[4]);
         double best[2] = {1e300, 1e300};
+        double bestCpu[2] = {1e300, 1e300};
         long calls = 0;
         for (int round = 0; round < rounds; ++round) {
             for (int listener = 0; listener < 2; ++listener) {
                 const Run run = copyOnce(source, target, listener == 1);
                 removeCopy(copyPath(source, target));
-                if (run.ms < best[listener])
-                    best[listener] = run.ms;
+                best[listener] = std::min(best[listener], run.ms);
+                bestCpu[listener] = std::min(bestCpu[listener], run.cpuMs);
                 if (listener == 1)
                     calls = run.calls;
             }
         }
-        std::printf("without_ms=%.1f with_ms=%.1f ratio=%.3f progress_calls=%ld\n", best[0],
-                    best[1], best[1] / best[0], calls);
+        std::printf("wall without %.1f ms, with %.1f ms (x%.3f); cpu without %.1f ms, with %.1f "
+                    "ms (x%.3f); %ld progress reports\n",
+                    best[0], best[1], best[1] / best[0], bestCpu[0], bestCpu[1],
+                    bestCpu[1] / bestCpu[0], calls);
         return 0;
     }
     std::fprintf(stderr, "usage: fileopsbench copy SOURCE TARGET [--listener]\n"

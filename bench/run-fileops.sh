@@ -5,16 +5,16 @@
 # Every peer is followed by a sync of the target file system (sync -f), as the engine makes its
 # copy durable before it reports done; all figures come from this one run.
 # Usage: bench/run-fileops.sh   (env: BIG_MB=2048 size of the big file, SMALL_COUNT=10000,
-#        RUNS=3 runs per small case, BIG_RUNS=1, BENCH_DIR=/var/tmp/xz-fileops-bench on the disk,
-#        OVERHEAD_ROUNDS=5, BUILD_DIR=build)
+#        RUNS=5 rounds per small case, BIG_RUNS=3, BENCH_DIR=/var/tmp/xz-fileops-bench on the disk,
+#        OVERHEAD_ROUNDS=7, BUILD_DIR=build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BIG_MB=${BIG_MB:-2048}
 SMALL_COUNT=${SMALL_COUNT:-10000}
-RUNS=${RUNS:-3}
-BIG_RUNS=${BIG_RUNS:-1}
-OVERHEAD_ROUNDS=${OVERHEAD_ROUNDS:-5}
+RUNS=${RUNS:-5}
+BIG_RUNS=${BIG_RUNS:-3}
+OVERHEAD_ROUNDS=${OVERHEAD_ROUNDS:-7}
 BENCH_DIR=${BENCH_DIR:-/var/tmp/xz-fileops-bench}
 
 # Peers from Debian's packages.
@@ -67,54 +67,54 @@ PY
 make_sources "$BENCH_DIR/src"
 make_sources "$TMPFS/src"
 
-now() { echo "$EPOCHREALTIME"; }
-
-# run_tool TOOL SOURCE DST: one copy of SOURCE into the fresh folder DST, made durable.
-run_tool() {
+# copy_command TOOL SOURCE DST: the shell command of one copy of SOURCE into DST, made durable.
+copy_command() {
     local tool=$1 src=$2 dst=$3
     case $tool in
-    xingzhou) "$BENCH" copy "$src" "$dst" >/dev/null ;;
-    cp) cp -a "$src" "$dst/" && sync -f "$dst" ;;
-    rsync) rsync -a "$src" "$dst/" && sync -f "$dst" ;;
+    xingzhou) echo "'$BENCH' copy '$src' '$dst' >/dev/null" ;;
+    cp) echo "cp -a '$src' '$dst/' && sync -f '$dst'" ;;
+    rsync) echo "rsync -a '$src' '$dst/' && sync -f '$dst'" ;;
     gio)
         if [ -d "$src" ]; then
-            mkdir "$dst/$(basename "$src")"
-            gio copy -P --preserve "$src"/* "$dst/$(basename "$src")/"
+            local into="$dst/$(basename "$src")"
+            echo "mkdir '$into' && gio copy -P --preserve '$src'/* '$into/' && sync -f '$dst'"
         else
-            gio copy -P --preserve "$src" "$dst/"
+            echo "gio copy -P --preserve '$src' '$dst/' && sync -f '$dst'"
         fi
-        sync -f "$dst"
         ;;
     esac
 }
 
-# best_time TOOL SOURCE DST RUNS: the best wall time in seconds of RUNS fresh copies.
-best_time() {
-    local tool=$1 src=$2 dst=$3 runs=$4 best="" start end t
-    for _ in $(seq "$runs"); do
-        rm -rf "$dst" && mkdir -p "$dst" && sync -f "$dst"
-        start=$(now)
-        run_tool "$tool" "$src" "$dst"
-        end=$(now)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-    done
-    rm -rf "$dst"
-    echo "$best"
-}
-
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
+# scenario TITLE SOURCE DST RUNS: RUNS rounds, each copying once with every tool in turn (so
+# the load of other processes falls on all of them alike) into a fresh DST; prints the best
+# wall time and the best CPU time (user + system, children included) of each tool with their
+# ratios to cp -a + sync and to gio copy.
 TOOLS=(xingzhou cp rsync gio)
 scenario() {
-    local title=$1 src=$2 dst=$3 runs=$4
-    declare -A t=()
-    echo "== $title"
-    for tool in "${TOOLS[@]}"; do t[$tool]=$(best_time "$tool" "$src" "$dst" "$runs"); done
-    printf "  %-10s %9s %12s %8s\n" tool "best s" "x cp+sync" "x gio"
+    local title=$1 src=$2 dst=$3 runs=$4 timing wall user sys cpu
+    declare -A w=() c=()
+    timing=$(mktemp)
+    echo "== $title (best of $runs)"
+    for _ in $(seq "$runs"); do
+        for tool in "${TOOLS[@]}"; do
+            rm -rf "$dst" && mkdir -p "$dst" && sync -f "$dst"
+            /usr/bin/time -f "%e %U %S" -o "$timing" bash -c "$(copy_command "$tool" "$src" "$dst")"
+            read -r wall user sys < <(tail -1 "$timing")
+            cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+            if [ -z "${w[$tool]:-}" ] || less "$wall" "${w[$tool]}"; then w[$tool]=$wall; fi
+            if [ -z "${c[$tool]:-}" ] || less "$cpu" "${c[$tool]}"; then c[$tool]=$cpu; fi
+        done
+    done
+    rm -rf "$dst" "$timing"
+    printf "  %-10s %8s %10s %7s   %8s %10s %7s\n" tool "wall s" "x cp+sync" "x gio" "cpu s" \
+        "x cp+sync" "x gio"
     for tool in "${TOOLS[@]}"; do
-        printf "  %-10s %9s %12s %8s\n" "$tool" "${t[$tool]}" "$(ratio "${t[$tool]}" "${t[cp]}")" \
-            "$(ratio "${t[$tool]}" "${t[gio]}")"
+        printf "  %-10s %8s %10s %7s   %8s %10s %7s\n" "$tool" "${w[$tool]}" \
+            "$(ratio "${w[$tool]}" "${w[cp]}")" "$(ratio "${w[$tool]}" "${w[gio]}")" \
+            "${c[$tool]}" "$(ratio "${c[$tool]}" "${c[cp]}")" "$(ratio "${c[$tool]}" "${c[gio]}")"
     done
 }
 
@@ -132,7 +132,5 @@ scenario "one file of ${BIG_MB} MiB, tmpfs to $DISK_FS" "$TMPFS/src/big.bin" "$B
 # the disk's ups and downs do not hide a CPU cost.
 echo "== progress reporting (tmpfs to tmpfs, best of $OVERHEAD_ROUNDS each, alternating)"
 mkdir -p "$TMPFS/dst"
-printf "  %-22s %s\n" "$SMALL_COUNT small files" \
-    "$("$BENCH" overhead "$TMPFS/src/small" "$TMPFS/dst" "$OVERHEAD_ROUNDS")"
-printf "  %-22s %s\n" "${BIG_MB} MiB file" \
-    "$("$BENCH" overhead "$TMPFS/src/big.bin" "$TMPFS/dst" "$OVERHEAD_ROUNDS")"
+echo "  $SMALL_COUNT small files: $("$BENCH" overhead "$TMPFS/src/small" "$TMPFS/dst" "$OVERHEAD_ROUNDS")"
+echo "  ${BIG_MB} MiB file: $("$BENCH" overhead "$TMPFS/src/big.bin" "$TMPFS/dst" "$OVERHEAD_ROUNDS")"
