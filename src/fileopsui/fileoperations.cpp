@@ -181,8 +181,13 @@ QString FileOperations::undoText() const {
 
 void FileOperations::followJournal(const fileops::JobResult *ended) {
     const std::size_t entries = queue_->journal().size();
-    if (ended && entries == undoItems_.size() + 1)
-        undoItems_.push_back(ended->created.size());
+    if (ended && entries == undoItems_.size() + 1) {
+        // Another job may have recorded the entry first (jobs end on several threads): the
+        // count is only trusted when the newest entry undoes this job's kind of operation.
+        const bool mine = queue_->journal().undoText() ==
+                          std::string("撤销 ") + fileops::operationText(ended->operation);
+        undoItems_.push_back(mine ? ended->created.size() : 0);
+    }
     while (undoItems_.size() > entries) // taken by undo (newest) or dropped as too old
         ended ? undoItems_.pop_front() : undoItems_.pop_back();
     while (undoItems_.size() < entries) // entries this object did not see recorded
