@@ -7,6 +7,7 @@
 #include "core/settingsfile.h"
 #include "core/tablist.h"
 #include "filelist/filterbox.h"
+#include "fileopsui/fileoperations.h"
 #include "navigation/addressbox.h"
 #include "navigation/drivebar.h"
 #include "navigation/folderhistory.h"
@@ -127,6 +128,8 @@ Tkezmainf::Tkezmainf(const QString &programDir, const QStringList &arguments, QW
 }
 
 Tkezmainf::~Tkezmainf() {
+    // Jobs stop (cancelled, data whole) before the windows they report to go away.
+    delete fileOps_;
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
 }
@@ -138,6 +141,8 @@ void Tkezmainf::buildWindow() {
     font.setPixelSize(kFontPixelHeight);
     setFont(font);
     MainMenu::build(this);
+    fileOps_ = new FileOperations(this, fileops::TrashBin(), this);
+    fileOps_->setMessageSink([this](const QString &text, int kind) { kezshowmessage(text, kind); });
     folderModel_ = new FolderTreeModel(this);
     history_ = new FolderHistory(this);
 

@@ -14,6 +14,7 @@
 class ActionListUpdate;
 class FileCommands;
 class FileListEvents;
+class FileOperations;
 class FileListView;
 class FileWork;
 class FolderSizer;
@@ -88,6 +89,10 @@ public:
     // Shows or hides the folder-tree pane together with its splitter.
     void setFolderTreeVisible(bool visible);
     bool isFolderTreeVisible() const;
+
+    // Copy, move, trash, delete, rename, create and undo with their windows; job ends with
+    // skipped or failed items are told through kezshowmessage.
+    FileOperations *fileOperations() const { return fileOps_; }
 
     // --- hooks of the file list (mainwindow_filelisthooks.cpp) ---
     FileListView *fileList() const { return list_; }
@@ -165,6 +170,7 @@ private:
     std::unique_ptr<TabList> tabs_;
     SkinManager *skin_ = nullptr;
     Balloon *balloon_ = nullptr;
+    FileOperations *fileOps_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
     QSplitter *splitter_ = nullptr;
     QTabWidget *pageControl_ = nullptr;
