@@ -2,6 +2,8 @@
 // hooks through which the sequences reach it.
 #include "app/mainwindow.h"
 
+#include "app/enginefilework.h"
+
 #include "filelist/actionlistupdate.h"
 #include "filelist/filecommands.h"
 #include "filelist/filelistevents.h"
@@ -81,9 +83,8 @@ void Tkezmainf::createFileCommands() {
         edit->insertSeparator(edit->actions().value(1));
     }
 
-    fileWork_ = makeFileWork(this);
-    connect(fileWork_, &FileWork::failed, this,
-            [this](const QString &message) { kezshowmessage(message, 3); });
+    // The engine's jobs report their own ends (skipped or failed items) in balloons.
+    fileWork_ = new EngineFileWork(fileOperations(), this);
     FileCommands::Parts parts;
     parts.window = this;
     parts.list = list_;

@@ -4,7 +4,6 @@
 #include "platform/trash.h"
 
 #include <QFile>
-#include <QWidget>
 
 #include <cerrno>
 #include <cstring>
@@ -400,8 +399,4 @@ void BasicFileWork::undo() {
         }
     }
     finish(errors, {});
-}
-
-FileWork *makeFileWork(QWidget *window) {
-    return new BasicFileWork(window);
 }

@@ -10,8 +10,8 @@
 // for copies, links and moves, and a rename onto a taken name is refused. A copied file is
 // written under a temporary name, flushed, and renamed into place (without replacing) only
 // when complete; a move across file systems removes a source only after its copy is in place.
-// Undo covers the last rename, move, copy, link or new item. Meant for small work and tests;
-// the program's windows use the threaded engine when it is built in.
+// Undo covers the last rename, move, copy, link or new item. For small work and for tests of
+// the list's commands without the engine's windows.
 class BasicFileWork : public FileWork {
     Q_OBJECT
 public:

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class QWidget;
-
 // The one door from the list's commands (paste, delete, rename, new items, drops, undo) to
 // the file-operation engine. Every call starts the work and returns; the work reports its own
 // progress, questions (an existing item is never replaced without the user's answer) and
@@ -55,6 +53,3 @@ signals:
     // A failure of a call that was given no callback, for the user to read.
     void failed(const QString &message);
 };
-
-// The file work of the program's windows, with `window` as the parent of its dialogs.
-FileWork *makeFileWork(QWidget *window);

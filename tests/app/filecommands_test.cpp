@@ -10,6 +10,8 @@
 #include "filelist/inplacerename.h"
 #include "filelist/listcontextmenus.h"
 #include "filelist/propertiesdialog.h"
+#include "fileopsui/conflictdialog.h"
+#include "fileopsui/fileoperations.h"
 #include "platform/fileclipboard.h"
 
 #include <QAbstractItemView>
@@ -86,6 +88,9 @@ protected:
             list->selectItem(row(name));
     }
     // Runs the event loop until it has waited once (the update pass runs when it is idle).
+    static bool eventually(const std::function<bool()> &condition) {
+        return QTest::qWaitFor(condition, 10000);
+    }
     void idle() {
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
@@ -183,11 +188,24 @@ TEST_F(CommandsTest, PasteCopiesAndMovesAndClearsAPastedCut) {
               QList<QByteArray>{QFile::encodeName(source + "/x.txt")});
     show(target);
     trigger("kezactpaste");
-    EXPECT_TRUE(QFile::exists(target + "/x.txt"));
+    EXPECT_TRUE(eventually([&] { return QFile::exists(target + "/x.txt"); }));
     EXPECT_TRUE(QFile::exists(source + "/x.txt"));
-    // A second paste of the copy keeps both, it never replaces.
+    // A second paste of the copy asks before touching the existing item; keeping both
+    // leaves it as it was.
+    {
+        QFile f(target + "/x.txt");
+        f.open(QIODevice::WriteOnly);
+        f.write("edited");
+    }
     trigger("kezactpaste");
-    EXPECT_TRUE(QFile::exists(target + "/x (2).txt"));
+    ASSERT_TRUE(eventually([&] { return window->fileOperations()->questionDialog() != nullptr; }));
+    auto *conflict = qobject_cast<ConflictDialog *>(window->fileOperations()->questionDialog());
+    ASSERT_NE(conflict, nullptr);
+    conflict->choose(fileops::ConflictChoice::KeepBoth);
+    EXPECT_TRUE(eventually([&] { return QDir(target).entryList(QDir::Files).size() == 2; }));
+    QFile kept(target + "/x.txt");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "edited");
     EXPECT_TRUE(FileClipboard::instance()->hasFiles());
 
     show(source);
@@ -197,9 +215,9 @@ TEST_F(CommandsTest, PasteCopiesAndMovesAndClearsAPastedCut) {
     const QString other = makeFolder("other");
     show(other);
     trigger("kezactpaste");
+    EXPECT_TRUE(eventually([&] { return !FileClipboard::instance()->hasFiles(); }));
     EXPECT_TRUE(QFile::exists(other + "/x.txt"));
     EXPECT_FALSE(QFile::exists(source + "/x.txt"));
-    EXPECT_FALSE(FileClipboard::instance()->hasFiles());
 
     // Paste as shortcut makes symbolic links to the clipboard's items.
     show(other);
@@ -208,13 +226,15 @@ TEST_F(CommandsTest, PasteCopiesAndMovesAndClearsAPastedCut) {
     const QString links = makeFolder("links");
     show(links);
     trigger("kezactpasteaslink");
+    EXPECT_TRUE(eventually([&] { return QFileInfo(links + "/x.txt").isSymLink(); }));
     EXPECT_EQ(QFile::symLinkTarget(links + "/x.txt"), other + "/x.txt");
 
     // Undo names the last job and takes the link away again.
     QAction *undo = window->findChild<QAction *>("kezmenuundo");
-    EXPECT_TRUE(undo->text().startsWith("撤销 "));
+    EXPECT_TRUE(eventually([&] { return undo->isEnabled(); }));
+    EXPECT_TRUE(undo->text().startsWith("撤销 ")) << undo->text().toStdString();
     undo->trigger();
-    EXPECT_FALSE(QFileInfo(links + "/x.txt").isSymLink());
+    EXPECT_TRUE(eventually([&] { return !QFileInfo(links + "/x.txt").isSymLink(); }));
 }
 
 TEST_F(CommandsTest, DeleteAsksAndMovesToTheTrash) {
@@ -231,6 +251,7 @@ TEST_F(CommandsTest, DeleteAsksAndMovesToTheTrash) {
     select({"a.txt", "b.txt"});
     trigger("kezactdel");
     EXPECT_EQ(questions.value(1), "确实要把这 2 项移动到回收站吗？");
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(folder.file("b.txt")); }));
     EXPECT_FALSE(QFile::exists(folder.file("a.txt")));
     EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/a.txt"));
     EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/b.txt"));
@@ -261,7 +282,7 @@ TEST_F(CommandsTest, ListKeysRunTheListOperations) {
               QList<QByteArray>{QFile::encodeName(folder.file("b.txt"))});
     QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(questions.value(0), "确实要永久删除“b.txt”吗？");
-    EXPECT_FALSE(QFile::exists(folder.file("b.txt")));
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(folder.file("b.txt")); }));
 
     // F2 renames in place with the name selected up to its extension; a taken name is
     // refused and the editor keeps the typed text.
@@ -281,7 +302,7 @@ TEST_F(CommandsTest, ListKeysRunTheListOperations) {
     EXPECT_TRUE(QFile::exists(folder.file("a.txt")));
     editor->setText("fresh.txt");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_FALSE(commands->inPlaceRename()->isEditing());
+    EXPECT_TRUE(eventually([&] { return !commands->inPlaceRename()->isEditing(); }));
     EXPECT_TRUE(QFile::exists(folder.file("fresh.txt")));
 }
 
@@ -336,7 +357,7 @@ TEST_F(CommandsTest, BackgroundMenuEntriesAndANewFolderEnteringEdit) {
 
     window->show();
     newMenu->findChild<QAction *>("kezmenunewfolder")->trigger();
-    EXPECT_TRUE(QFileInfo(folder.file("新建文件夹")).isDir());
+    EXPECT_TRUE(eventually([&] { return QFileInfo(folder.file("新建文件夹")).isDir(); }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return commands->inPlaceRename()->isEditing(); }, 5000));
     QLineEdit *editor = commands->inPlaceRename()->editor();
     EXPECT_EQ(editor->text(), "新建文件夹");
@@ -344,7 +365,7 @@ TEST_F(CommandsTest, BackgroundMenuEntriesAndANewFolderEnteringEdit) {
     EXPECT_EQ(list->selectedItems().value(0).displayName(), "新建文件夹");
     editor->setText("项目");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(QFileInfo(folder.file("项目")).isDir());
+    EXPECT_TRUE(eventually([&] { return QFileInfo(folder.file("项目")).isDir(); }));
 
     // The item menu of a file.
     reread();
