@@ -35,6 +35,10 @@ FolderSizer::FolderSizer(FileListView *list, QObject *parent) : QObject(parent),
 
 FolderSizer::~FolderSizer() {
     stopWorker();
+    // Results are posted to this object: every walk must have ended before it goes.
+    for (const QPointer<QThread> &thread : std::as_const(retired_))
+        if (thread)
+            thread->wait();
 }
 
 void FolderSizer::kezmenufoldersizeClick() {
@@ -117,9 +121,13 @@ void FolderSizer::stopWorker() {
     if (cancel_)
         cancel_->store(true);
     if (worker_) {
-        // The worker stops at its next entry; its queued results carry an old generation.
-        worker_->wait();
-        delete worker_;
+        // The old walk stops at its next entry; the window does not wait for it (a folder on a
+        // slow disk may hold one stat for long). Its queued results carry an old generation.
+        connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
+        if (worker_->isFinished())
+            worker_->deleteLater();
+        retired_.removeAll(nullptr);
+        retired_.append(worker_);
         worker_ = nullptr;
     }
 }

@@ -20,9 +20,10 @@ class QThread;
 // order: each folder shows "正在计算" when its walk starts and its size text when it ends,
 // while the window keeps answering. Sizes are kept per path and shown at once by a later run,
 // until the list shows another folder or is refreshed (dropRun). A new run or dropRun cancels
-// the walk in progress (atomic flag checked per entry); results of an old run are recognised
-// by their generation and dropped. Results that arrive after the list re-read its items for a
-// change are put on the re-read item of the same path. User-interface thread only.
+// the walk in progress (atomic flag checked per entry) without waiting for it; results of an
+// old run are recognised by their generation and dropped. Destruction waits for the walks. Results
+// that arrive after the list re-read its items for a change are put on the re-read item of the same
+// path. User-interface thread only.
 class FolderSizer : public QObject {
     Q_OBJECT
 public:
@@ -61,4 +62,5 @@ private:
     bool running_ = false;
     std::shared_ptr<std::atomic<bool>> cancel_;
     QThread *worker_ = nullptr;
+    QList<QPointer<QThread>> retired_; // cancelled walks still ending
 };

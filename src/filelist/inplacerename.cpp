@@ -93,25 +93,29 @@ void InPlaceRename::beginWhenListed(const QByteArray &path, int timeoutMs) {
         begin(row);
         return;
     }
-    auto tryAgain = [this] {
-        if (pendingPath_.isEmpty())
-            return;
-        if (const int row = rowOf(pendingPath_); row >= 0) {
-            QObject::disconnect(pendingConnection_);
-            pendingPath_.clear();
-            list_->clearSelection();
-            list_->selectItem(row);
-            begin(row);
-        }
-    };
-    pendingConnection_ = connect(list_->model(), &QAbstractItemModel::modelReset, this, tryAgain);
-    connect(list_, &FileListView::shellNotify, this, tryAgain, Qt::UniqueConnection);
+    pendingConnection_ =
+        connect(list_->model(), &QAbstractItemModel::modelReset, this, &InPlaceRename::tryPending);
+    connect(list_, &FileListView::shellNotify, this, &InPlaceRename::tryPending,
+            Qt::UniqueConnection);
     QTimer::singleShot(timeoutMs, this, [this, path] {
         if (pendingPath_ == path) {
             pendingPath_.clear();
             QObject::disconnect(pendingConnection_);
         }
     });
+}
+
+// The list re-read its items: the item waited for may be there now.
+void InPlaceRename::tryPending() {
+    if (pendingPath_.isEmpty())
+        return;
+    if (const int row = rowOf(pendingPath_); row >= 0) {
+        QObject::disconnect(pendingConnection_);
+        pendingPath_.clear();
+        list_->clearSelection();
+        list_->selectItem(row);
+        begin(row);
+    }
 }
 
 QString InPlaceRename::refusal(const QByteArray &newName) const {

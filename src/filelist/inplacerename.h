@@ -51,6 +51,7 @@ private:
     QString refusal(const QByteArray &newName) const;
     void close();
     int rowOf(const QByteArray &path) const;
+    void tryPending();
 
     QPointer<FileListView> list_;
     FileWork *work_;

@@ -9,6 +9,7 @@
 #include "platform/fileclipboard.h"
 
 #include <QFile>
+#include <QHash>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -33,8 +34,35 @@ template <typename Predicate> void selectRowsWhere(FileListView &list, Predicate
             start = -1;
         }
     }
-    list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Cleared first: replacing a selection of many ranges by another one in one call makes
+    // the selection model compare every old range with every new one (a minute for 50,000).
+    QItemSelectionModel *model = list.selectionModel();
+    if (model->hasSelection())
+        model->clearSelection();
+    model->select(selection, QItemSelectionModel::Select);
 }
+
+// The type text of an item, remembered per kind of name: the type of a file with an extension
+// follows from the extension (and the execute and link bits), so a big folder asks the MIME
+// database once per extension instead of once per item.
+class TypeTexts {
+public:
+    QString of(const ShellItem &item) {
+        const QByteArray name = item.nativeName();
+        const qsizetype dot = name.lastIndexOf('.');
+        if (item.isFolder() || dot <= 0)
+            return item.typeText();
+        const QByteArray key =
+            name.mid(dot).toLower() + char('0' + item.isExecutable()) + char('0' + item.isLink());
+        auto it = known_.constFind(key);
+        if (it == known_.constEnd())
+            it = known_.insert(key, item.typeText());
+        return *it;
+    }
+
+private:
+    QHash<QByteArray, QString> known_;
+};
 
 } // namespace
 
@@ -72,9 +100,10 @@ void SelectionTools::kezmenufileextClick() {
     const QString reference = list_->firstSelectedItem().typeText();
     ListPresentationModel *rows = list_->presentationModel();
     FileListModel *items = list_->model();
+    TypeTexts types;
     selectRowsWhere(*list_, [&](int row) {
         const QModelIndex source = rows->mapToSource(rows->index(row, 0));
-        return source.isValid() && items->itemAt(source.row()).typeText() == reference;
+        return source.isValid() && types.of(items->itemAt(source.row())) == reference;
     });
 }
 
