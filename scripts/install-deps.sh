@@ -6,7 +6,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n qt6-qpa-plugins
     libgl-dev libglib2.0-dev libgtest-dev googletest
     fonts-wqy-microhei adwaita-icon-theme shared-mime-info
-    xvfb xauth findutils
+    xvfb xauth findutils xclip
     dbus dbus-bin xdg-utils desktop-file-utils dpkg-dev fakeroot
     xdotool imagemagick x11-apps librsvg2-bin
 )

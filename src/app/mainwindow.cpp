@@ -7,6 +7,7 @@
 #include "core/settingsfile.h"
 #include "core/tablist.h"
 #include "filelist/filterbox.h"
+#include "fileopsui/fileoperations.h"
 #include "navigation/addressbox.h"
 #include "navigation/drivebar.h"
 #include "navigation/folderhistory.h"
@@ -134,6 +135,8 @@ Tkezmainf::Tkezmainf(const QString &programDir, const QStringList &arguments, QW
 }
 
 Tkezmainf::~Tkezmainf() {
+    // Jobs stop (cancelled, data whole) before the windows they report to go away.
+    delete fileOps_;
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
 }
@@ -147,6 +150,8 @@ void Tkezmainf::buildWindow() {
     // The tool buttons take the icon theme's icons: a theme must be set before they are made.
     IconProvider::ensureIconTheme();
     MainMenu::build(this);
+    fileOps_ = new FileOperations(this, fileops::TrashBin(), this);
+    fileOps_->setMessageSink([this](const QString &text, int kind) { kezshowmessage(text, kind); });
     folderModel_ = new FolderTreeModel(this);
     history_ = new FolderHistory(this);
 
@@ -185,6 +190,7 @@ void Tkezmainf::buildWindow() {
             &Tkezmainf::applyShowHidden);
     connectAppearanceCommands();
     createNavigator();
+    createFileCommands();
 
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -12,8 +12,13 @@
 #include <functional>
 #include <memory>
 
+class ActionListUpdate;
+class FileCommands;
 class FileListEvents;
+class FileOperations;
 class FileListView;
+class FileWork;
+class FolderSizer;
 class ListViewMenu;
 class QAction;
 class QLabel;
@@ -88,8 +93,14 @@ public:
     void setFolderTreeVisible(bool visible);
     bool isFolderTreeVisible() const;
 
+    // Copy, move, trash, delete, rename, create and undo with their windows; job ends with
+    // skipped or failed items are told through kezshowmessage.
+    FileOperations *fileOperations() const { return fileOps_; }
+
     // --- hooks of the file list (mainwindow_filelisthooks.cpp) ---
     FileListView *fileList() const { return list_; }
+    FileCommands *fileCommands() const { return fileCommands_; }
+    FolderSizer *folderSizer() const { return folderSizer_; }
     ListViewMenu *listViewMenu() const { return listViewMenu_; }
     void setListShowHidden(bool show);
     bool listShowsHidden() const;
@@ -163,6 +174,8 @@ private:
     QWidget *createTabArea();
     QWidget *createFileList();
     QWidget *createFileListWidget(); // mainwindow_filelisthooks.cpp
+    void createFileCommands();       // mainwindow_filelisthooks.cpp
+    void createDropTargets();        // mainwindow_filelisthooks.cpp
     void createStatusBar();
     void createNonVisualComponents();
     void createTrayIcon();
@@ -199,6 +212,7 @@ private:
     bool mruRefused_ = false;
     SkinManager *skin_ = nullptr;
     Balloon *balloon_ = nullptr;
+    FileOperations *fileOps_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
     QSplitter *splitter_ = nullptr;
     QTabWidget *pageControl_ = nullptr;
@@ -219,6 +233,10 @@ private:
     FileListView *list_ = nullptr;
     FileListEvents *listEvents_ = nullptr;
     ListViewMenu *listViewMenu_ = nullptr;
+    FileWork *fileWork_ = nullptr;
+    FileCommands *fileCommands_ = nullptr;
+    ActionListUpdate *actionUpdate_ = nullptr;
+    FolderSizer *folderSizer_ = nullptr;
 };
 
 // The process-wide reference to the main window; set before its creation sequence runs.

@@ -2,14 +2,32 @@
 // hooks through which the sequences reach it.
 #include "app/mainwindow.h"
 
+#include "app/enginefilework.h"
+
+#include "filelist/actionlistupdate.h"
+#include "filelist/filecommands.h"
 #include "filelist/filelistevents.h"
 #include "filelist/filelistview.h"
+#include "filelist/filework.h"
 #include "filelist/filterbox.h"
+#include "filelist/foldersizer.h"
+#include "filelist/listcontextmenus.h"
+#include "filelist/listdragdrop.h"
 #include "filelist/listviewmenu.h"
+#include "filelist/propertiesdialog.h"
+#include "filelist/renamedialog.h"
+#include "filelist/selectiontools.h"
+#include "navigation/drivebar.h"
+#include "navigation/foldertree.h"
+#include "navigation/foldertreemodel.h"
+#include "navigation/tabrow.h"
+#include "navigation/tabstrip.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -39,6 +57,86 @@ QWidget *Tkezmainf::createFileListWidget() {
     return list_;
 }
 
+namespace {
+
+QAction *namedItem(QMenu *menu, const char *name, const char *caption) {
+    QAction *item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+} // namespace
+
+// The file commands, their idle update pass, the selection tools and the folder size; made
+// once the tool buttons, the menus and the folder tree exist.
+void Tkezmainf::createFileCommands() {
+    auto *views = findChild<QMenu *>("kezMenubackgroudViews");
+    QAction *paste = namedItem(views, "kezmenupaste", "粘贴");
+    QAction *info = namedItem(views, "kezmenuinfo", "属性");
+    // kezmenupasteClick and kezmenuinfoClick press the tool buttons.
+    connect(paste, &QAction::triggered, this,
+            [this] { findChild<QToolButton *>("kezbtnpaste")->click(); });
+    connect(info, &QAction::triggered, this,
+            [this] { findChild<QToolButton *>("kezbtninfo")->click(); });
+    if (auto *edit = findChild<QMenu *>("N2")) {
+        auto *undo = new QAction(QStringLiteral("撤销"), edit);
+        undo->setObjectName("kezmenuundo");
+        undo->setEnabled(false);
+        edit->insertAction(edit->actions().value(0), undo);
+        edit->insertSeparator(edit->actions().value(1));
+    }
+
+    // The engine's jobs report their own ends (skipped or failed items) in balloons.
+    fileWork_ = new EngineFileWork(fileOperations(), this);
+    FileCommands::Parts parts;
+    parts.window = this;
+    parts.list = list_;
+    parts.work = fileWork_;
+    parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
+    parts.treeSelection = [this] { return folderTree_->currentFolder(); };
+    parts.showProperties = [this](const ShellItem &item) { PropertiesDialog::open(item, this); };
+    fileCommands_ = new FileCommands(parts, this);
+    actionUpdate_ = new ActionListUpdate(
+        this, list_, [this] { listViewMenu_->followCurrentStyle(); }, this);
+
+    auto *tools = new SelectionTools(
+        list_, [this](const QString &text, int kind) { kezshowmessage(text, kind); }, this);
+    auto bind = [this](const char *name, auto handler) {
+        if (auto *item = findChild<QAction *>(QLatin1String(name)))
+            connect(item, &QAction::triggered, this, handler);
+    };
+    bind("kezmenuselall", [tools] { tools->kezmenuselallClick(); });
+    bind("kezmenuselallelse", [tools] { tools->kezmenuselallelseClick(); });
+    bind("kezmenufileext", [tools] { tools->kezmenufileextClick(); });
+    bind("kezmenucopycaption", [tools] { tools->kezmenucopycaptionClick(); });
+    bind("kezmenucopycaptionwithpath", [tools] { tools->kezmenucopycaptionwithpathClick(); });
+
+    new ListContextMenus(this, list_, fileCommands_, this);
+    bind("kezactrename", [this] {
+        Tkezrenamef::kezactrenameExecute(
+            list_, fileWork_, findChild<QAction *>("kezmenushowext")->isChecked(),
+            [this](const QString &text, int kind) { kezshowmessage(text, kind); }, this);
+    });
+
+    createDropTargets();
+
+    folderSizer_ = new FolderSizer(list_, this);
+    bind("kezmenufoldersize", [this] { folderSizer_->kezmenufoldersizeClick(); });
+    bind("kezactrefresh", [this] { folderSizer_->dropRun(); });
+    connect(list_, &FileListView::rootChanged, folderSizer_, &FolderSizer::dropRun);
+
+    // The list has the keyboard focus after each change of folder, unless the user is working
+    // in the folder tree or typing in a box.
+    connect(list_, &FileListView::rootChanged, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (qobject_cast<QLineEdit *>(focus) || folderTree_->isAncestorOf(focus) ||
+                      focus == folderTree_))
+            return;
+        list_->setFocus();
+    });
+    list_->setFocus();
+}
+
 void Tkezmainf::setListShowHidden(bool show) {
     list_->setShowHidden(show);
 }
@@ -66,4 +164,25 @@ void Tkezmainf::setViewCode(int code) {
 
 int Tkezmainf::viewCode() const {
     return kezgetviewcode(list_, 6);
+}
+
+// Files dropped on the list, a folder-tree node, a tab or a drive button go into its folder.
+void Tkezmainf::createDropTargets() {
+    auto *drops = new ListDragDrop(list_, fileWork_, this);
+    auto fileSystemPath = [](const ShellItem &item) {
+        return item.isFileSystem() && item.isFolder() ? item.nativePath() : QByteArray();
+    };
+    drops->acceptDropsOn(folderTree_->viewport(), [this, fileSystemPath](const QPoint &position) {
+        return fileSystemPath(folderModel_->itemAt(folderTree_->indexAt(position)));
+    });
+    drops->acceptDropsOn(tabRow_->strip(), [this](const QPoint &position) {
+        const int tab = tabRow_->strip()->tabAt(position);
+        const QByteArray path = tab < 0 ? QByteArray() : tabRow_->pathAt(tab);
+        return path.startsWith('/') ? path : QByteArray();
+    });
+    drops->acceptDropsOn(driveBar_, [this](const QPoint &position) {
+        auto *button = qobject_cast<QToolButton *>(driveBar_->childAt(position));
+        const QByteArray path = button ? DriveBar::rootPathOf(button) : QByteArray();
+        return path.startsWith('/') ? path : QByteArray();
+    });
 }

@@ -467,7 +467,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const {
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        return item.parsingName();
+        return listrules::infoTip(item, detailText(index.row(), SizeColumn));
     case IsFolderRole:
         return item.isFolder();
     case IsHiddenRole:

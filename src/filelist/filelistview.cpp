@@ -362,6 +362,7 @@ void FileListView::setView(xz::ListViewStyle style) {
     if (isDetails(style)) {
         detailsView_->setIconSize(QSize(delegate_->iconSize(), delegate_->iconSize()));
         detailsView_->verticalHeader()->setDefaultSectionSize(delegate_->cellSize().height());
+        moveFocusTo(detailsView_);
         stack_->setCurrentWidget(detailsView_);
         updateSpannedHeaders();
     } else {
@@ -382,6 +383,7 @@ void FileListView::setView(xz::ListViewStyle style) {
                                        : delegate_->cellSize() + QSize(kListSpacing, kListSpacing));
         listView_->setSpacing(grouped ? kListSpacing : 0);
         delegate_->setHeaderWidth(listView_->viewport()->width() - 3 * kListSpacing);
+        moveFocusTo(listView_);
         stack_->setCurrentWidget(listPage_);
     }
     emit delegate_->sizeHintChanged(QModelIndex());
@@ -542,6 +544,21 @@ bool FileListView::eventFilter(QObject *watched, QEvent *event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QAbstractItemView *> FileListView::itemViews() const {
+    return {listView_, detailsView_};
+}
+
+// The shown view takes the keyboard focus with it, and focusing the list focuses it.
+void FileListView::moveFocusTo(QAbstractItemView *view) {
+    QAbstractItemView *shown = stack_->currentWidget() == detailsView_
+                                   ? static_cast<QAbstractItemView *>(detailsView_)
+                                   : static_cast<QAbstractItemView *>(listView_);
+    const bool hadFocus = shown->hasFocus();
+    setFocusProxy(view);
+    if (hadFocus)
+        view->setFocus();
 }
 
 void kezsetviewcode(int code, FileListView *list) {

@@ -103,6 +103,8 @@ public:
     FileListModel *model() const { return model_; }
     ListPresentationModel *presentationModel() const { return presentation_; }
     QAbstractItemView *currentItemView() const;
+    // Both item views (the flow of the icon styles and the details table).
+    QList<QAbstractItemView *> itemViews() const;
     QItemSelectionModel *selectionModel() const { return selection_; }
 
     // Opens an item as a double-click does: folders in the list, files with the default
@@ -133,6 +135,7 @@ private:
     void configureDetailsView();
     void onActivated(const QModelIndex &index);
     void updateSpannedHeaders();
+    void moveFocusTo(QAbstractItemView *view);
     void rememberSelection();
     void restoreSelection();
     int sourceRow(const QModelIndex &proxyIndex) const;

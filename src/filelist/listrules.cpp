@@ -119,6 +119,19 @@ QString modifiedText(const ShellItem &item) {
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
 }
 
+QString infoTip(const ShellItem &item, const QString &sizeText) {
+    QStringList lines;
+    auto add = [&lines](const char *label, const QString &value) {
+        if (!value.isEmpty())
+            lines << QString::fromUtf8(label) + value;
+    };
+    add("名称：", item.displayName());
+    add("类型：", item.typeText());
+    add("大小：", sizeText);
+    add("修改日期：", modifiedText(item));
+    return lines.join('\n');
+}
+
 QString parsingExtension(const QString &parsingName) {
     const qsizetype dot = parsingName.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash = parsingName.lastIndexOf(QLatin1Char('/'));

@@ -24,6 +24,9 @@ QString formatSize(qint64 bytes, int decimals);
 // volumes, nothing for folders; the modification time as "yyyy/MM/dd HH:mm".
 QString ownSizeText(const ShellItem &item);
 QString modifiedText(const ShellItem &item);
+// The hover tip of an item: name, type, the size text it shows (lines without text left
+// out) and the modification time.
+QString infoTip(const ShellItem &item, const QString &sizeText);
 
 // Size text the enumeration hook gives an item as it joins the list: every non-folder when
 // the XP flag is set, and items whose parsing name ends in ".zip" (letter case counts)

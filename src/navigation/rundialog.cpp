@@ -1,7 +1,7 @@
 // RunDialog: layout and running of the typed command.
 #include "navigation/rundialog.h"
 
-#include "navigation/toollauncher.h"
+#include "platform/toollauncher.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 
 #include "core/kezstr.h"
 #include "navigation/rundialog.h"
-#include "navigation/toollauncher.h"
+#include "platform/toollauncher.h"
 #include "platform/volumesource.h"
 
 #include <QAction>

@@ -18,11 +18,35 @@ QString standard(QStandardPaths::StandardLocation location) {
     return QStandardPaths::writableLocation(location);
 }
 
+// A folder of the user's user-dirs.dirs ("XDG_TEMPLATES_DIR=\"$HOME/模板\""); empty when unset.
+QString userDirectory(const char *key) {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = home() + QStringLiteral("/.config");
+    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(key) + '=';
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine().trimmed();
+        if (!line.startsWith(prefix))
+            continue;
+        QString value = QString::fromUtf8(line.mid(prefix.size())).remove('"');
+        value.replace(QStringLiteral("$HOME"), home());
+        // A folder set to the home folder itself means "not used".
+        return QDir::cleanPath(value) == QDir::cleanPath(home()) ? QString() : value;
+    }
+    return {};
+}
+
 QString firstExisting(std::initializer_list<QString> candidates) {
     for (const QString &c : candidates)
-        if (QFileInfo(c).isDir())
+        if (!c.isEmpty() && QFileInfo(c).isDir())
             return c;
-    return *candidates.begin();
+    for (const QString &c : candidates)
+        if (!c.isEmpty())
+            return c;
+    return {};
 }
 
 QString folderFor(int number) {
@@ -77,8 +101,9 @@ QString folderFor(int number) {
     case ShellItem::rfSystem:
         return QStringLiteral("/usr/bin");
     case ShellItem::rfTemplate:
-        return firstExisting(
-            {home() + QStringLiteral("/Templates"), home() + QStringLiteral("/模板")});
+        return firstExisting({userDirectory("XDG_TEMPLATES_DIR"),
+                              home() + QStringLiteral("/Templates"),
+                              home() + QStringLiteral("/模板")});
     case ShellItem::rfWindows:
         return QStringLiteral("/usr");
     default:

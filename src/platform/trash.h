@@ -1,6 +1,7 @@
-// Trash: the freedesktop trash (home trash and per-volume trashes): listing, trashing.
+// Trash: the freedesktop trash (home trash and per-volume trashes) as shell items.
 #pragma once
 
+#include "fileops/trashbin.h"
 #include "platform/shellitem.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 // ($XDG_DATA_HOME/Trash) and, per mounted volume, $topdir/.Trash/$uid (only when .Trash is
 // a sticky folder and not a symbolic link) or else $topdir/.Trash-$uid.
 //
+// The file work (trash folders, .trashinfo, directorysizes, restore, erase) is done by
+// fileops::TrashBin; this class turns its entries into shell items for 回收站.
 // No state beyond the folders it was made for; every call reads the disk. Safe to use on
 // any thread (one object per thread).
 class Trash {
@@ -21,7 +24,8 @@ public:
     Trash(const QByteArray &homeTrash, const QList<QByteArray> &topDirs);
 
     static QByteArray defaultHomeTrash();
-    QByteArray homeTrash() const { return m_homeTrash; }
+    QByteArray homeTrash() const { return QByteArray::fromStdString(m_bin.homeTrash()); }
+    const fileops::TrashBin &bin() const { return m_bin; }
 
     // Every trashed item with a readable .trashinfo, as file-system items in the trash's
     // files/ folder that know their original path and deletion time (displayName() is the
@@ -46,15 +50,8 @@ public:
     static QByteArray decodePath(const QByteArray &encoded);
 
     // The trash folders that exist now, the home trash first.
-    QList<QByteArray> folders() const { return trashFolders(); }
+    QList<QByteArray> folders() const;
 
 private:
-    // The trash folder for a file on the volume with top folder `topDir`, created when
-    // `create` is set; empty when none can be used.
-    QByteArray volumeTrashFor(const QByteArray &topDir, bool create) const;
-    QList<QByteArray> trashFolders() const; // existing trash folders, home first
-    void listFolder(const QByteArray &trashDir, QList<ShellItem> &out) const;
-
-    QByteArray m_homeTrash;
-    QList<QByteArray> m_topDirs;
+    fileops::TrashBin m_bin;
 };

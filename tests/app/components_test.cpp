@@ -5,11 +5,14 @@
 #include "app/mainwindow.h"
 #include "filelist/filelistview.h"
 #include "platform/testdesktopapps.h"
+#include "fileopsui/fileoperations.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -261,4 +264,24 @@ TEST(Translations, StandardButtonsReadChinese) {
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), "确定");
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "取消");
+}
+
+TEST_F(ComponentsTest, FileJobEndingWithFailedItemsIsToldInABalloon) {
+    TempFolder files;
+    files.write("a.txt", "new");
+    QDir(files.path()).mkdir("target");
+    files.write("target/a.txt", "old");
+    FileOperations *ops = window.fileOperations();
+    ASSERT_NE(ops, nullptr);
+    const int before = window.lastBalloon().serial;
+    fileops::JobSpec spec;
+    spec.sources = {QFile::encodeName(files.file("a.txt")).toStdString()};
+    spec.targetFolder = QFile::encodeName(files.file("target")).toStdString();
+    spec.conflicts = fileops::ConflictPolicy::Refuse; // the clash counts as a failed item
+    ops->submit(spec);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lastBalloon().serial != before; }, 10000));
+    EXPECT_TRUE(window.lastBalloon().text.contains(QStringLiteral("1 项失败")))
+        << window.lastBalloon().text.toStdString();
+    EXPECT_EQ(window.lastBalloon().kind, bitError);
+    EXPECT_EQ(files.read("target/a.txt"), "old");
 }

@@ -1,7 +1,8 @@
 // ToolLauncher: candidate lists of the desktop tools and detached starting.
-#include "navigation/toollauncher.h"
+#include "platform/toollauncher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -56,4 +57,37 @@ bool ToolLauncher::runCommandLine(const QString &commandLine, const QString &wor
     }
     const QString program = parts.takeFirst();
     return startDetached(program, parts, workingDirectory);
+}
+
+QStringList ToolLauncher::terminalCommand() {
+    QStringList chosen = QProcess::splitCommand(qEnvironmentVariable("TERMINAL"));
+    if (!chosen.isEmpty()) {
+        const QString program = QStandardPaths::findExecutable(chosen.first());
+        if (!program.isEmpty()) {
+            chosen.first() = program;
+            return chosen;
+        }
+    }
+    const QString program =
+        findFirst({"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal",
+                   "mate-terminal", "lxterminal", "qterminal", "xterm"});
+    return program.isEmpty() ? QStringList() : QStringList{program};
+}
+
+bool ToolLauncher::startTerminal(const QByteArray &folder) {
+    QStringList command = terminalCommand();
+    if (command.isEmpty() || folder.isEmpty()) {
+        return false;
+    }
+    const QString program = command.takeFirst();
+    // Every terminal starts in the working directory it is given; PWD tells the shell inside
+    // the folder's name as the user sees it (symbolic links kept).
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(command);
+    process.setWorkingDirectory(QFile::decodeName(folder));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PWD", QFile::decodeName(folder));
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
 }

@@ -1,6 +1,7 @@
-// ToolLauncher: starts the desktop's own tools (settings, file search, network mounts).
+// ToolLauncher: starts the desktop's own tools (settings, file search, network mounts, terminal).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,11 @@ public:
     static bool unmountShare(const QString &mountPoint);
     // Runs a command line typed by the user (split like a shell, no shell features).
     static bool runCommandLine(const QString &commandLine, const QString &workingDirectory);
+    // The user's terminal, left open in `folder` (native path): $TERMINAL (a program with
+    // optional arguments), x-terminal-emulator, then the common terminals.
+    static bool startTerminal(const QByteArray &folder);
+    // The terminal program and arguments startTerminal would run; empty when none is found.
+    static QStringList terminalCommand();
 
     // The first of the candidates found on PATH, empty when none is.
     static QString findFirst(const QStringList &candidates);

@@ -1,0 +1,131 @@
+// EngineFileWork: job submission and the callbacks at each job's end.
+#include "app/enginefilework.h"
+
+#include "fileopsui/fileoperations.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+bool exists(const QByteArray &path) {
+    struct stat status {};
+    return lstat(path.constData(), &status) == 0;
+}
+
+// The job's error for the caller: the engine's own text when the job did not do everything.
+QString errorOf(const fileops::JobResult &result) {
+    if (result.outcome == fileops::JobOutcome::Done && result.itemsFailed == 0)
+        return {};
+    if (result.outcome == fileops::JobOutcome::Cancelled && result.message.empty())
+        return QStringLiteral("操作已取消");
+    return QString::fromStdString(result.message);
+}
+
+} // namespace
+
+EngineFileWork::EngineFileWork(FileOperations *operations, QObject *parent)
+    : FileWork(parent), operations_(operations) {
+    connect(operations, &FileOperations::jobFinished, this, &EngineFileWork::onJobFinished);
+    connect(operations, &FileOperations::undoChanged, this, &FileWork::undoChanged);
+}
+
+void EngineFileWork::follow(quint64 job, Ended ended) {
+    if (job != 0 && ended)
+        waiting_.insert(job, std::move(ended));
+}
+
+void EngineFileWork::followDone(quint64 job, Done done) {
+    if (!done)
+        return;
+    if (job == 0) {
+        done(QStringLiteral("无法开始此操作"));
+        return;
+    }
+    follow(job, [done](const fileops::JobResult &result) { done(errorOf(result)); });
+}
+
+void EngineFileWork::onJobFinished(const fileops::JobResult &result) {
+    const auto it = waiting_.find(result.id);
+    if (it == waiting_.end())
+        return;
+    const Ended ended = it.value();
+    waiting_.erase(it);
+    ended(result);
+}
+
+void EngineFileWork::copy(const Paths &sources, const QByteArray &targetFolder, Done done) {
+    followDone(operations_->copy(sources, targetFolder), std::move(done));
+}
+
+void EngineFileWork::move(const Paths &sources, const QByteArray &targetFolder, Done done) {
+    followDone(operations_->move(sources, targetFolder), std::move(done));
+}
+
+void EngineFileWork::link(const Paths &sources, const QByteArray &targetFolder, Done done) {
+    followDone(operations_->link(sources, targetFolder), std::move(done));
+}
+
+void EngineFileWork::trash(const Paths &sources, Untrashable untrashable) {
+    const quint64 job = operations_->trash(sources);
+    if (!untrashable)
+        return;
+    // Items that failed and are still where they were could not go to a trash.
+    follow(job, [sources, untrashable](const fileops::JobResult &result) {
+        if (result.itemsFailed == 0 || result.outcome == fileops::JobOutcome::Cancelled)
+            return;
+        Paths left;
+        for (const QByteArray &source : sources)
+            if (exists(source))
+                left.append(source);
+        if (!left.isEmpty())
+            untrashable(left);
+    });
+}
+
+void EngineFileWork::deletePermanently(const Paths &sources, Done done) {
+    followDone(operations_->deletePermanently(sources), std::move(done));
+}
+
+void EngineFileWork::rename(const QByteArray &path, const QByteArray &newName, Done done) {
+    followDone(operations_->rename(path, newName), std::move(done));
+}
+
+void EngineFileWork::create(NewKind kind, const QByteArray &folder, const QByteArray &name,
+                            const QByteArray &templatePath, Created done) {
+    quint64 job = 0;
+    switch (kind) {
+    case NewKind::Folder:
+        job = operations_->createFolder(folder, name);
+        break;
+    case NewKind::EmptyFile:
+        job = operations_->createFile(folder, name);
+        break;
+    case NewKind::FromTemplate:
+        job = operations_->createFromTemplate(templatePath, folder, name);
+        break;
+    }
+    if (!done)
+        return;
+    if (job == 0) {
+        done({}, QStringLiteral("无法开始此操作"));
+        return;
+    }
+    follow(job, [done](const fileops::JobResult &result) {
+        const QByteArray created = result.created.empty()
+                                       ? QByteArray()
+                                       : QByteArray::fromStdString(result.created.front());
+        done(created, created.isEmpty() ? errorOf(result) : QString());
+    });
+}
+
+QString EngineFileWork::undoText() const {
+    // FileOperations words it as the menu item ("撤销 复制 3 项"); the list adds "撤销 " itself.
+    QString text = operations_->undoText();
+    if (text.startsWith(QStringLiteral("撤销 ")))
+        text.remove(0, 3);
+    return text;
+}
+
+void EngineFileWork::undo() {
+    operations_->undo();
+}

@@ -1,0 +1,389 @@
+// FileCommands: the six file actions, their checks and balloons, undo, terminal, list keys.
+#include "filelist/filecommands.h"
+
+#include "core/kezstr.h"
+#include "filelist/filelistmodel.h"
+#include "filelist/filelistview.h"
+#include "filelist/filework.h"
+#include "filelist/inplacerename.h"
+#include "filelist/listpresentationmodel.h"
+#include "platform/fileclipboard.h"
+#include "platform/toollauncher.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+QString text(KezStr id) {
+    return QString::fromUtf8(kezstr(id));
+}
+
+// A question naming one item ("“a.txt”") or counting several.
+QString countOrName(KezStr one, KezStr many, const QList<ShellItem> &items) {
+    if (items.size() == 1)
+        return text(one).replace(QLatin1String("%s"), items.first().displayName());
+    return text(many).replace(QLatin1String("%d"), QString::number(items.size()));
+}
+
+} // namespace
+
+FileCommands::FileCommands(const Parts &parts, QObject *parent)
+    : QObject(parent), parts_(parts), list_(parts.list) {
+    rename_ = new InPlaceRename(
+        parts_.list, parts_.work,
+        [this](const QString &message, int kind) { showMessage(message, kind); }, this);
+    bindActions();
+    for (QAbstractItemView *view : list_->itemViews())
+        view->installEventFilter(this);
+    if (parts_.work)
+        connect(parts_.work, &FileWork::undoChanged, this, &FileCommands::updateUndoItem);
+    updateUndoItem();
+}
+
+void FileCommands::bind(const char *name, std::function<void()> handler) {
+    if (!parts_.window)
+        return;
+    if (auto *action = parts_.window->findChild<QAction *>(QLatin1String(name)))
+        connect(action, &QAction::triggered, this, [handler] { handler(); });
+}
+
+void FileCommands::bindActions() {
+    bind("kezactcopy", [this] { kezactcopyExecute(); });
+    bind("kezactcut", [this] { kezactcutExecute(); });
+    bind("kezactpaste", [this] { kezactpasteExecute(); });
+    bind("kezactpasteaslink", [this] { kezactpasteaslinkExecute(); });
+    bind("kezactdel", [this] { kezactdelExecute(); });
+    bind("kezactinfo", [this] { kezactinfoExecute(); });
+    bind("kezmenucmd", [this] { kezmenucmdClick(); });
+    bind("kezmenuundo", [this] { kezmenuundoClick(); });
+}
+
+void FileCommands::triggerAction(const char *name) {
+    if (!parts_.window)
+        return;
+    if (auto *action = parts_.window->findChild<QAction *>(QLatin1String(name)))
+        action->trigger();
+}
+
+void FileCommands::showMessage(const QString &message, int kind) const {
+    if (parts_.showMessage)
+        parts_.showMessage(message, kind);
+}
+
+bool FileCommands::ask(const QString &question) const {
+    if (parts_.confirm)
+        return parts_.confirm(question);
+    return QMessageBox::question(parts_.window,
+                                 parts_.window ? parts_.window->windowTitle() : QString(),
+                                 question) == QMessageBox::Yes;
+}
+
+QList<QByteArray> FileCommands::selectedPaths() const {
+    QList<QByteArray> paths;
+    for (const ShellItem &item : list_->selectedItems())
+        if (item.isFileSystem())
+            paths.append(item.nativePath());
+    return paths;
+}
+
+// --- actions ---
+
+void FileCommands::kezactcopyExecute() {
+    if (list_->selectedCount() == 0)
+        return;
+    if (!list_->firstSelectedItem().canCopy()) {
+        showMessage(text(KezStr::CannotCopy), balloonkind::kError);
+        return;
+    }
+    copyToClipboard();
+}
+
+void FileCommands::kezactcutExecute() {
+    if (list_->selectedCount() == 0)
+        return;
+    if (!list_->firstSelectedItem().canMove()) {
+        showMessage(text(KezStr::CannotMove), balloonkind::kError);
+        return;
+    }
+    cutToClipboard();
+}
+
+void FileCommands::kezactpasteExecute() {
+    pasteFromClipboard();
+}
+
+void FileCommands::kezactpasteaslinkExecute() {
+    pasteAsShortcut();
+}
+
+void FileCommands::kezactdelExecute() {
+    if (list_->selectedCount() > 0 && list_->firstSelectedItem().canDelete()) {
+        selectedFilesDelete(false);
+        return;
+    }
+    showMessage(text(KezStr::CannotDelete), balloonkind::kError);
+}
+
+void FileCommands::kezactinfoExecute() {
+    if (!parts_.showProperties)
+        return;
+    parts_.showProperties(list_->selectedCount() > 0 ? list_->firstSelectedItem()
+                                                     : list_->rootFolder());
+}
+
+// The first selected item of the list if it is a folder; with nothing selected, the tree's
+// selected folder (the tree follows the shown folder), or the shown folder itself while the
+// tree has not revealed it yet.
+void FileCommands::kezmenucmdClick() {
+    if (list_->selectedCount() > 0) {
+        const ShellItem first = list_->firstSelectedItem();
+        if (first.isFolder())
+            openTerminalIn(first);
+        return;
+    }
+    ShellItem node = parts_.treeSelection ? parts_.treeSelection() : ShellItem();
+    if (!node.isValid())
+        node = list_->rootFolder();
+    if (node.isFolder())
+        openTerminalIn(node);
+}
+
+bool FileCommands::openTerminalIn(const ShellItem &folder) {
+    if (!folder.isFileSystem())
+        return false;
+    if (parts_.startTerminal)
+        return parts_.startTerminal(folder.nativePath());
+    return ToolLauncher::startTerminal(folder.nativePath());
+}
+
+void FileCommands::kezmenuundoClick() {
+    if (parts_.work && !parts_.work->undoText().isEmpty())
+        parts_.work->undo();
+}
+
+void FileCommands::updateUndoItem() {
+    if (!parts_.window)
+        return;
+    auto *undo = parts_.window->findChild<QAction *>(QStringLiteral("kezmenuundo"));
+    if (!undo)
+        return;
+    const QString what = parts_.work ? parts_.work->undoText() : QString();
+    undo->setText(what.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销 ") + what);
+    undo->setEnabled(!what.isEmpty());
+}
+
+// --- list operations ---
+
+void FileCommands::copyToClipboard() {
+    const QList<QByteArray> paths = selectedPaths();
+    if (!paths.isEmpty())
+        FileClipboard::instance()->setFiles(paths, false);
+}
+
+void FileCommands::cutToClipboard() {
+    const QList<QByteArray> paths = selectedPaths();
+    if (!paths.isEmpty())
+        FileClipboard::instance()->setFiles(paths, true);
+}
+
+QByteArray FileCommands::pasteTarget(const ShellItem &folder) const {
+    const ShellItem target = folder.isValid() ? folder : list_->rootFolder();
+    return target.isFileSystem() && target.isFolder() ? target.nativePath() : QByteArray();
+}
+
+void FileCommands::pasteFromClipboard(const ShellItem &folder) {
+    const FileClipboard::Contents contents = FileClipboard::instance()->files();
+    if (contents.isEmpty() || !parts_.work)
+        return;
+    const QByteArray target = pasteTarget(folder);
+    if (target.isEmpty()) {
+        showMessage(text(KezStr::CannotPasteHere), balloonkind::kError);
+        return;
+    }
+    if (!contents.cut) {
+        parts_.work->copy(contents.paths, target);
+        return;
+    }
+    // The sources of a cut are gone once moved: the clipboard must not offer them again.
+    parts_.work->move(contents.paths, target, [contents](const QString &error) {
+        if (error.isEmpty())
+            FileClipboard::instance()->clearPastedCut(contents);
+    });
+}
+
+void FileCommands::pasteAsShortcut(const ShellItem &folder) {
+    const FileClipboard::Contents contents = FileClipboard::instance()->files();
+    if (contents.isEmpty() || !parts_.work)
+        return;
+    const QByteArray target = pasteTarget(folder);
+    if (target.isEmpty()) {
+        showMessage(text(KezStr::CannotPasteHere), balloonkind::kError);
+        return;
+    }
+    parts_.work->link(contents.paths, target);
+}
+
+void FileCommands::selectedFilesDelete(bool permanent) {
+    QList<ShellItem> items = list_->selectedItems();
+    items.removeIf([](const ShellItem &item) { return !item.isFileSystem(); });
+    if (items.isEmpty() || !parts_.work)
+        return;
+    for (const ShellItem &item : items)
+        if (!item.canDelete())
+            return;
+    if (permanent)
+        deleteItems(items);
+    else
+        trashItems(items);
+}
+
+void FileCommands::trashItems(const QList<ShellItem> &items) {
+    if (!ask(countOrName(KezStr::ConfirmTrashOne, KezStr::ConfirmTrashMany, items)))
+        return;
+    QList<QByteArray> paths;
+    for (const ShellItem &item : items)
+        paths.append(item.nativePath());
+    QPointer<FileCommands> self(this);
+    parts_.work->trash(paths, [self](const QList<QByteArray> &untrashable) {
+        // Items on a volume without a usable trash are deleted only on the user's word.
+        if (!self || untrashable.isEmpty())
+            return;
+        if (self->ask(text(KezStr::TrashUnavailable)))
+            self->parts_.work->deletePermanently(untrashable);
+    });
+}
+
+void FileCommands::deleteItems(const QList<ShellItem> &items) {
+    if (!ask(countOrName(KezStr::ConfirmDeleteOne, KezStr::ConfirmDeleteMany, items)))
+        return;
+    QList<QByteArray> paths;
+    for (const ShellItem &item : items)
+        paths.append(item.nativePath());
+    parts_.work->deletePermanently(paths);
+}
+
+void FileCommands::beginRename() {
+    QAbstractItemView *view = list_->currentItemView();
+    QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->selectionModel()->isSelected(current)) {
+        const ShellItem first = list_->firstSelectedItem();
+        if (!first.isValid())
+            return;
+        for (int row : list_->selectedIndexes()) {
+            rename_->begin(row);
+            return;
+        }
+    }
+    const QModelIndex source = list_->presentationModel()->mapToSource(current);
+    if (source.isValid())
+        rename_->begin(source.row());
+}
+
+// --- keys ---
+
+bool FileCommands::handleListKey(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers mods =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool plain = mods == Qt::NoModifier;
+    switch (key) {
+    case Qt::Key_Delete:
+        if (plain || mods == Qt::ShiftModifier) {
+            selectedFilesDelete(mods == Qt::ShiftModifier);
+            return true;
+        }
+        return false;
+    case Qt::Key_C:
+        if (mods == Qt::ControlModifier) {
+            copyToClipboard();
+            return true;
+        }
+        return false;
+    case Qt::Key_X:
+        if (mods == Qt::ControlModifier) {
+            cutToClipboard();
+            return true;
+        }
+        return false;
+    case Qt::Key_V:
+        if (mods == Qt::ControlModifier) {
+            pasteFromClipboard();
+            return true;
+        }
+        return false;
+    case Qt::Key_Insert:
+        if (mods == Qt::ControlModifier)
+            copyToClipboard();
+        else if (mods == Qt::ShiftModifier)
+            pasteFromClipboard();
+        else
+            return false;
+        return true;
+    case Qt::Key_F2:
+        if (plain) {
+            beginRename();
+            return true;
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (!plain)
+            return false;
+        QAbstractItemView *view = list_->currentItemView();
+        const QModelIndex source = list_->presentationModel()->mapToSource(view->currentIndex());
+        if (source.isValid())
+            list_->openItem(list_->itemAt(source.row()));
+        return true;
+    }
+    case Qt::Key_Backspace:
+        if (plain) {
+            triggerAction("kezactup");
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+        if (mods == Qt::AltModifier) {
+            triggerAction("kezactup");
+            return true;
+        }
+        return false;
+    case Qt::Key_Left:
+        if (mods == Qt::AltModifier) {
+            triggerAction("kezactback");
+            return true;
+        }
+        return false;
+    case Qt::Key_Right:
+        if (mods == Qt::AltModifier) {
+            triggerAction("kezactnext");
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool FileCommands::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Claim the list's keys before the window's shortcuts and the views' own handling
+        // (the details table would copy a cell's text on Ctrl+C).
+        if (event->type() == QEvent::ShortcutOverride) {
+            static const int listKeys[] = {Qt::Key_Delete, Qt::Key_C,      Qt::Key_X,
+                                           Qt::Key_V,      Qt::Key_Insert, Qt::Key_F2,
+                                           Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Backspace};
+            if (std::find(std::begin(listKeys), std::end(listKeys), key->key()) !=
+                std::end(listKeys))
+                event->accept();
+            return false;
+        }
+        if (handleListKey(key->key(), key->modifiers()))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

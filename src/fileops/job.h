@@ -1,0 +1,177 @@
+// Job: one file operation carried out on a worker thread, with its controls and questions.
+#pragma once
+
+#include "fileops/filecopier.h"
+#include "fileops/joblistener.h"
+#include "fileops/jobprogress.h"
+#include "fileops/jobspec.h"
+#include "fileops/trashbin.h"
+#include "fileops/undojournal.h"
+#include "fileops/uniquefd.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace fileops {
+
+// Thrown inside a job to unwind to run(): the user cancelled or answered "取消".
+struct JobStopped {
+    JobOutcome outcome = JobOutcome::Cancelled;
+    std::string message;
+};
+
+// Carries out one JobSpec: counts, works, makes the result durable and reports. run() is
+// called once, on the job's worker thread, and calls the listener from there; pause(),
+// resume(), cancel(), answer() and progress() may be called from any thread. Cancel and
+// pause are noticed per directory entry and per copy block; a cancel also ends a wait for
+// an answer. Sources are never changed except by a move (after the copy is durable),
+// delete, trash, restore or rename.
+class Job {
+public:
+    Job(JobId id, JobSpec spec, JobListener *listener, const TrashBin &trash);
+    Job(const Job &) = delete;
+    Job &operator=(const Job &) = delete;
+
+    JobId id() const { return id_; }
+    const JobSpec &spec() const { return spec_; }
+
+    JobResult run();
+    // The undo of the finished job; empty when there is nothing to undo.
+    std::optional<UndoEntry> undoEntry() const;
+
+    void pause();
+    void resume();
+    void cancel();
+    bool cancelled() const { return cancelled_.load(); }
+    bool answer(std::uint64_t serial, const ConflictAnswer &answer);
+    bool answer(std::uint64_t serial, const ErrorAnswer &answer);
+    JobProgress progress() const;
+
+private:
+    enum class Resolution { Proceed, Skip, Refused, Replace, Merge };
+    struct Totals {
+        std::uint64_t items = 0;
+        std::uint64_t bytes = 0;
+    };
+    struct PendingDelete {
+        std::string path;
+        bool folder = false;
+    };
+    struct TargetRules {
+        std::size_t nameMax = 255;
+        bool windowsNames = false;
+    };
+
+    // Control and reporting (job.cpp).
+    void checkpoint();
+    ConflictAnswer askConflict(ConflictQuestion question);
+    ErrorAnswer askError(ErrorQuestion question);
+    // Runs op (returning 0 or errno) until it succeeds or the user skips (false).
+    template <class Op>
+    bool attempt(const std::string &path, const char *what, bool writing, Op op);
+    // Asks about a failed step; true when the user wants it retried.
+    bool retryAfter(const std::string &path, const char *what, int err, bool writing);
+    // Asks about a refusal that cannot be retried; always false (skip) or throws.
+    bool refuse(ErrorKind kind, const std::string &path, const std::string &message);
+    void setPhase(JobPhase phase);
+    void setCurrent(const std::string &path);
+    void addDone(std::uint64_t items, std::uint64_t bytes);
+    void addBytes(std::uint64_t bytes);
+    void takeBackBytes(std::uint64_t bytes);
+    void maybeReport();
+    void report();
+    void countSkipped(const std::string &path, bool failed);
+    Totals countTree(const std::string &path);
+    void recordMade(const std::string &from, const std::string &to);
+
+    // The operations (jobtransfer.cpp: copy and move; jobitems.cpp: the rest).
+    void count();
+    void work();
+    void runTransfer();
+    void transferTop(const std::string &source, std::string target, bool moving);
+    void copyItem(const std::string &source, std::string target, const struct stat &st,
+                  bool recordHere, bool moving);
+    bool copyFile(const std::string &source, const std::string &target, const struct stat &st,
+                  bool replace, bool moving);
+    bool copyFolder(const std::string &source, const std::string &target, const struct stat &st,
+                    bool replace, bool merge, bool moving);
+    bool copyLink(const std::string &source, const std::string &target, const struct stat &st,
+                  bool replace, bool moving);
+    bool copySpecial(const std::string &source, const std::string &target, const struct stat &st,
+                     bool replace, bool moving);
+    void moveByRename(const std::string &source, std::string target, const struct stat &st,
+                      bool recordHere);
+    int swapIntoPlace(const std::string &temp, const std::string &target);
+    std::string freeName(const std::string &target, bool isFolder);
+    Resolution resolveConflict(const std::string &source, const struct stat &sourceSt,
+                               std::string &target, const struct stat &targetSt);
+    bool checkName(const std::string &source, std::string &target);
+    bool prepareFolder(const std::string &folder, bool create);
+    const TargetRules &rulesFor(const std::string &folder);
+    std::vector<std::string> listFolder(const std::string &path, bool *ok);
+    void queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes);
+    void flushSourceDeletes(bool askOnError);
+    bool syncTargets(bool askOnError);
+
+    void runDelete();
+    void deleteTree(const std::string &path);
+    void runTrash();
+    void runRestore();
+    void runRename();
+    void runLink();
+    void runNewItem();
+
+    const JobId id_;
+    const JobSpec spec_;
+    JobListener *const listener_;
+    const TrashBin &trash_;
+
+    // Shared with other threads (under mutex_).
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> paused_{false};
+    JobProgress progress_;
+    std::uint64_t openSerial_ = 0;
+    std::optional<ConflictAnswer> conflictAnswer_;
+    std::optional<ErrorAnswer> errorAnswer_;
+
+    // Worker thread only.
+    std::uint64_t serial_ = 0;
+    JobResult result_;
+    std::vector<std::pair<std::string, std::string>> made_; // (from, to) of top items made
+    std::optional<ConflictChoice> fileChoiceForAll_;
+    std::optional<ConflictChoice> folderChoiceForAll_;
+    bool skipAllErrors_ = false;
+    FileCopier copier_;
+    std::map<dev_t, UniqueFd> syncTargets_;
+    std::map<dev_t, TargetRules> rules_;
+    std::vector<PendingDelete> pending_;
+    std::uint64_t pendingBytes_ = 0;
+    std::vector<Totals> sourceTotals_;
+    std::chrono::steady_clock::time_point lastReport_;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> speedSamples_;
+};
+
+template <class Op>
+inline bool Job::attempt(const std::string &path, const char *what, bool writing, Op op) {
+    for (;;) {
+        checkpoint();
+        int err = op();
+        if (err == 0)
+            return true;
+        if (!retryAfter(path, what, err, writing))
+            return false;
+    }
+}
+
+} // namespace fileops

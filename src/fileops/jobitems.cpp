@@ -1,0 +1,330 @@
+// Job's single-step operations: delete, trash, restore, rename, link and new items.
+#include "fileops/errortext.h"
+#include "fileops/job.h"
+#include "fileops/partialfile.h"
+#include "fileops/pathtext.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fileops {
+
+namespace {
+// Numbered names tried for a new item before giving up ("新建文件夹 (2)", ...).
+constexpr int MaxNewItemNames = 10000;
+
+bool validName(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+} // namespace
+
+void Job::runDelete() {
+    for (const std::string &source : spec_.sources) {
+        checkpoint();
+        deleteTree(cleanPath(source));
+    }
+}
+
+void Job::deleteTree(const std::string &path) {
+    checkpoint();
+    setCurrent(path);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) { // already gone: what was asked is true
+            addDone(1, 0);
+            return;
+        }
+        if (!retryAfter(path, "无法删除", errno, true)) {
+            countSkipped(path, true);
+            return;
+        }
+        return deleteTree(path);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        bool listed = false;
+        for (const std::string &name : listFolder(path, &listed))
+            deleteTree(joinPath(path, name));
+        if (!listed) {
+            ++result_.itemsFailed;
+            return;
+        }
+        if (attempt(path, "无法删除", true,
+                    [&] { return rmdir(path.c_str()) == 0 || errno == ENOENT ? 0 : errno; }))
+            addDone(1, 0);
+        else
+            ++result_.itemsFailed;
+        return;
+    }
+    if (attempt(path, "无法删除", true,
+                [&] { return unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno; }))
+        addDone(1, S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
+    else
+        countSkipped(path, true);
+}
+
+void Job::runTrash() {
+    for (const std::string &raw : spec_.sources) {
+        checkpoint();
+        const std::string source = cleanPath(raw);
+        setCurrent(source);
+        std::string trashed;
+        TrashError error;
+        for (;;) {
+            if (trash_.moveToTrash(source, &trashed, &error)) {
+                recordMade(source, trashed);
+                addDone(1, 0);
+                break;
+            }
+            ErrorQuestion question;
+            question.kind =
+                error.errorNumber ? errorKindOf(error.errorNumber, false) : ErrorKind::Io;
+            question.path = source;
+            question.errorNumber = error.errorNumber;
+            question.message = error.message;
+            question.canRetry = error.errorNumber != 0;
+            result_.message = error.message;
+            if (askError(question).choice != ErrorChoice::Retry || !question.canRetry) {
+                ++result_.itemsFailed;
+                addDone(1, 0);
+                break;
+            }
+        }
+    }
+}
+
+void Job::runRestore() {
+    for (const std::string &trashed : spec_.sources) {
+        checkpoint();
+        setCurrent(trashed);
+        TrashedItem item;
+        if (!trash_.describe(trashed, &item)) {
+            refuse(ErrorKind::SourceMissing, trashed, "该项目不在回收站中");
+            ++result_.itemsFailed;
+            addDone(1, 0);
+            continue;
+        }
+        for (;;) {
+            TrashError error;
+            if (trash_.restore(trashed, &error)) {
+                prepareFolder(parentPath(item.originalPath), false);
+                recordMade(trashed, item.originalPath);
+                break;
+            }
+            // A taken original place is not a fault that retrying mends by itself, but the
+            // user may have moved the other item away meanwhile.
+            ErrorQuestion question;
+            question.kind =
+                error.errorNumber == EEXIST ? ErrorKind::Io : errorKindOf(error.errorNumber, true);
+            question.path = item.originalPath;
+            question.errorNumber = error.errorNumber;
+            question.message = error.message;
+            result_.message = error.message;
+            if (askError(question).choice != ErrorChoice::Retry) {
+                ++result_.itemsFailed;
+                break;
+            }
+        }
+        addDone(1, 0);
+    }
+}
+
+void Job::runRename() {
+    if (spec_.sources.empty())
+        return;
+    const std::string source = cleanPath(spec_.sources.front());
+    std::string target = spec_.targetPaths.empty() ? joinPath(parentPath(source), spec_.name)
+                                                   : cleanPath(spec_.targetPaths.front());
+    setCurrent(source);
+    if (spec_.targetPaths.empty() && !validName(spec_.name)) {
+        refuse(ErrorKind::InvalidName, source, "名称无效：" + spec_.name);
+        ++result_.itemsFailed;
+        return;
+    }
+    if (target == source) {
+        addDone(1, 0);
+        return;
+    }
+    if (!prepareFolder(parentPath(target), false) || !checkName(source, target)) {
+        ++result_.itemsFailed;
+        return;
+    }
+    for (;;) {
+        checkpoint();
+        int err = renameNoReplace(source, target);
+        if (err == 0) {
+            recordMade(source, target);
+            addDone(1, 0);
+            return;
+        }
+        // Rename never replaces: a taken name is an error the user may answer with another.
+        ErrorQuestion question;
+        question.kind = errorKindOf(err, true);
+        question.path = source;
+        question.errorNumber = err;
+        question.message =
+            err == EEXIST ? "已存在同名项目：" + baseName(target) : errorMessage("无法重命名", err);
+        question.canRename = err == EEXIST || err == ENAMETOOLONG || err == EINVAL;
+        result_.message = question.message;
+        ErrorAnswer answer = askError(question);
+        if (answer.choice == ErrorChoice::Rename && validName(answer.newName))
+            target = joinPath(parentPath(target), answer.newName);
+        else if (answer.choice != ErrorChoice::Retry) {
+            ++result_.itemsFailed;
+            return;
+        }
+    }
+}
+
+void Job::runLink() {
+    if (!prepareFolder(spec_.targetFolder, false))
+        return;
+    for (const std::string &raw : spec_.sources) {
+        checkpoint();
+        const std::string source = cleanPath(raw);
+        std::string target = joinPath(spec_.targetFolder, baseName(source));
+        setCurrent(source);
+        if (!checkName(source, target)) {
+            ++result_.itemsFailed;
+            continue;
+        }
+        bool replace = false, skip = false;
+        struct stat targetSt, sourceSt;
+        if (lstat(target.c_str(), &targetSt) == 0) {
+            if (lstat(source.c_str(), &sourceSt) == 0 && sourceSt.st_dev == targetSt.st_dev &&
+                sourceSt.st_ino == targetSt.st_ino) {
+                // A shortcut pasted beside its original gets a numbered name.
+                target = freeName(target, S_ISDIR(sourceSt.st_mode));
+            } else {
+                if (lstat(source.c_str(), &sourceSt) != 0)
+                    sourceSt = targetSt;
+                switch (resolveConflict(source, sourceSt, target, targetSt)) {
+                case Resolution::Skip:
+                    ++result_.itemsSkipped;
+                    skip = true;
+                    break;
+                case Resolution::Refused:
+                    ++result_.itemsFailed;
+                    skip = true;
+                    break;
+                case Resolution::Replace:
+                    replace = true;
+                    break;
+                case Resolution::Merge:
+                case Resolution::Proceed:
+                    break;
+                }
+            }
+        }
+        if (skip) {
+            addDone(1, 0);
+            continue;
+        }
+        const std::string at = replace ? temporaryNameIn(spec_.targetFolder) : target;
+        bool made = attempt(target, "无法创建快捷方式", true,
+                            [&] { return symlink(source.c_str(), at.c_str()) == 0 ? 0 : errno; });
+        if (made && replace) {
+            int err = swapIntoPlace(at, target);
+            if (err != 0) {
+                unlink(at.c_str());
+                retryAfter(target, "无法替换", err, true);
+                made = false;
+            }
+        }
+        if (made)
+            recordMade(source, target);
+        else
+            ++result_.itemsFailed;
+        addDone(1, 0);
+    }
+}
+
+void Job::runNewItem() {
+    const std::string folder = cleanPath(spec_.targetFolder);
+    std::string wanted = spec_.name;
+    if (wanted.empty())
+        wanted = spec_.operation == Operation::NewFolder ? NewFolderName
+                 : spec_.operation == Operation::NewFile ? NewFileName
+                 : spec_.sources.empty()                 ? NewFileName
+                                                         : baseName(spec_.sources.front());
+    if (!validName(wanted)) {
+        refuse(ErrorKind::InvalidName, joinPath(folder, wanted), "名称无效：" + wanted);
+        ++result_.itemsFailed;
+        return;
+    }
+    if (!prepareFolder(folder, false)) {
+        ++result_.itemsFailed;
+        return;
+    }
+    const bool isFolder = spec_.operation == Operation::NewFolder;
+    std::string target = joinPath(folder, wanted);
+    if (!checkName(joinPath(folder, wanted), target)) {
+        ++result_.itemsFailed;
+        return;
+    }
+    wanted = baseName(target);
+    setCurrent(target);
+
+    // The template's data is copied once into an unnamed file, then linked under the first
+    // free name.
+    PartialFile templateCopy;
+    if (spec_.operation == Operation::NewFromTemplate) {
+        const std::string source = spec_.sources.empty() ? std::string() : spec_.sources.front();
+        UniqueFd in;
+        struct stat st;
+        bool ready = attempt(source, "无法读取模板", false, [&] {
+            in.reset(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+            return in && fstat(in.get(), &st) == 0 ? 0 : errno;
+        });
+        ready = ready && attempt(folder, "无法创建文件", true, [&] {
+                    int err = templateCopy.open(folder, 0600);
+                    if (err)
+                        return err;
+                    FileCopier::Failure failure;
+                    if (!copier_.copyData(
+                            in.get(), templateCopy.fd(), st, [](std::uint64_t) {}, &failure))
+                        return failure.errorNumber;
+                    fchmod(templateCopy.fd(), st.st_mode & 0777);
+                    return 0;
+                });
+        if (!ready) {
+            ++result_.itemsFailed;
+            return;
+        }
+    }
+
+    for (int number = 1; number <= MaxNewItemNames; ++number) {
+        checkpoint();
+        std::string name = number == 1 ? wanted : numberedName(wanted, number, isFolder);
+        std::string path = joinPath(folder, name);
+        int err = 0;
+        if (isFolder) {
+            err = mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+        } else if (spec_.operation == Operation::NewFile) {
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            err = fd >= 0 ? 0 : errno;
+            if (fd >= 0)
+                close(fd);
+        } else {
+            err = templateCopy.linkAs(path);
+        }
+        if (err == 0) {
+            recordMade(path, path);
+            addDone(1, 0);
+            return;
+        }
+        if (err == EEXIST)
+            continue;
+        if (!retryAfter(path, "无法创建", err, true)) {
+            ++result_.itemsFailed;
+            return;
+        }
+        --number;
+    }
+    result_.message = "同名项目过多";
+    ++result_.itemsFailed;
+}
+
+} // namespace fileops

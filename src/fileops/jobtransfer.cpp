@@ -1,0 +1,648 @@
+// Job's copy and move: trees copied item by item; moves by rename, or copy, sync, delete.
+#include "fileops/errortext.h"
+#include "fileops/job.h"
+#include "fileops/partialfile.h"
+#include "fileops/pathtext.h"
+#include "fileops/treeremover.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace fileops {
+
+namespace {
+
+// A move across file systems deletes the sources of copied items in batches, after one
+// sync that covers their copies: this many bytes or items per batch keep the syncs few
+// while an interruption leaves little to copy twice.
+constexpr std::uint64_t MoveBatchBytes = 256u << 20;
+constexpr std::size_t MoveBatchItems = 4096;
+// Numbered names tried for "保留两者" before giving up.
+constexpr int MaxNumberedNames = 100000;
+
+ItemInfo infoOf(const std::string &path, const struct stat &st) {
+    ItemInfo info;
+    info.path = path;
+    info.isFolder = S_ISDIR(st.st_mode);
+    info.size = info.isFolder ? 0 : std::uint64_t(st.st_size);
+    info.mtimeSec = st.st_mtim.tv_sec;
+    info.mtimeNsec = st.st_mtim.tv_nsec;
+    return info;
+}
+
+std::string realPathOf(const std::string &path) {
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return cleanPath(path);
+    std::string out(resolved);
+    free(resolved);
+    return out;
+}
+
+bool sameItem(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes a half-made tree when the scope is left early (cancel, error), unless released.
+class TreeGuard {
+public:
+    explicit TreeGuard(std::string path) : path_(std::move(path)) {}
+    ~TreeGuard() {
+        if (!path_.empty())
+            removeTree(path_);
+    }
+    TreeGuard(const TreeGuard &) = delete;
+    TreeGuard &operator=(const TreeGuard &) = delete;
+    void release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// `name` cut to `limit` bytes without splitting a UTF-8 sequence, keeping its extension.
+std::string shortenedName(const std::string &name, std::size_t limit) {
+    std::size_t dot = name.rfind('.');
+    std::string ext = dot != std::string::npos && dot > 0 && name.size() - dot <= 16
+                          ? name.substr(dot)
+                          : std::string();
+    std::size_t keep = limit > ext.size() ? limit - ext.size() : limit;
+    std::string stem = name.substr(0, name.size() - ext.size());
+    if (stem.size() > keep) {
+        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+            --keep;
+        stem.resize(keep);
+    }
+    return (stem + ext).substr(0, limit);
+}
+
+} // namespace
+
+void Job::runTransfer() {
+    const bool moving = spec_.operation == Operation::Move;
+    for (std::size_t i = 0; i < spec_.sources.size(); ++i) {
+        checkpoint();
+        const std::string source = cleanPath(spec_.sources[i]);
+        const bool explicitTarget = i < spec_.targetPaths.size();
+        std::string target = explicitTarget ? cleanPath(spec_.targetPaths[i])
+                                            : joinPath(spec_.targetFolder, baseName(source));
+        setCurrent(source);
+        if (!prepareFolder(parentPath(target), explicitTarget)) {
+            countSkipped(source, true);
+            continue;
+        }
+        transferTop(source, target, moving);
+    }
+}
+
+void Job::transferTop(const std::string &source, std::string target, bool moving) {
+    struct stat st;
+    if (!attempt(source, "无法读取", false,
+                 [&] { return lstat(source.c_str(), &st) == 0 ? 0 : errno; })) {
+        countSkipped(source, true);
+        return;
+    }
+    if (S_ISDIR(st.st_mode) && isSameOrInside(realPathOf(parentPath(target)), realPathOf(source))) {
+        refuse(ErrorKind::IntoItself, source,
+               moving ? "不能将文件夹移动到它自身或其子文件夹中"
+                      : "不能将文件夹复制到它自身或其子文件夹中");
+        countSkipped(source, true);
+        return;
+    }
+    struct stat folderSt;
+    if (moving && stat(parentPath(target).c_str(), &folderSt) == 0 && folderSt.st_dev == st.st_dev)
+        moveByRename(source, target, st, true);
+    else
+        copyItem(source, target, st, true, moving);
+}
+
+bool Job::prepareFolder(const std::string &folder, bool create) {
+    if (create) {
+        // Undo's move back: the old folder may be gone; make the chain again.
+        for (std::size_t pos = folder.find('/', 1);; pos = folder.find('/', pos + 1)) {
+            mkdir(folder.substr(0, pos).c_str(), 0777);
+            if (pos == std::string::npos)
+                break;
+        }
+    }
+    return attempt(folder, "无法打开目标文件夹", true, [&] {
+        UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd)
+            return errno;
+        struct stat st;
+        if (fstat(fd.get(), &st) != 0)
+            return errno;
+        if (!syncTargets_.count(st.st_dev))
+            syncTargets_.emplace(st.st_dev, std::move(fd));
+        return 0;
+    });
+}
+
+const Job::TargetRules &Job::rulesFor(const std::string &folder) {
+    struct stat st;
+    dev_t device = stat(folder.c_str(), &st) == 0 ? st.st_dev : dev_t(0);
+    auto found = rules_.find(device);
+    if (found != rules_.end())
+        return found->second;
+    TargetRules rules;
+    struct statfs fs;
+    if (statfs(folder.c_str(), &fs) == 0) {
+        if (fs.f_namelen > 0)
+            rules.nameMax = std::size_t(fs.f_namelen);
+        rules.windowsNames = refusesWindowsCharacters(long(fs.f_type));
+    }
+    return rules_.emplace(device, rules).first->second;
+}
+
+bool Job::checkName(const std::string &source, std::string &target) {
+    const TargetRules &rules = rulesFor(parentPath(target));
+    for (;;) {
+        const std::string name = baseName(target);
+        ErrorQuestion question;
+        if (rules.windowsNames && hasWindowsInvalidCharacters(name)) {
+            question.kind = ErrorKind::InvalidName;
+            question.message = "目标文件系统不接受名称中的字符 \" * : < > ? \\ | 或结尾的点和空格";
+            question.suggestedName = windowsSafeName(name);
+        } else if (name.size() > rules.nameMax) {
+            question.kind = ErrorKind::NameTooLong;
+            question.errorNumber = ENAMETOOLONG;
+            question.message = "名称太长，目标文件系统不接受";
+            question.suggestedName = shortenedName(name, rules.nameMax);
+        } else {
+            return true;
+        }
+        question.path = source;
+        question.canRetry = false;
+        question.canRename = true;
+        result_.message = question.message;
+        ErrorAnswer answer = askError(question);
+        if (answer.choice != ErrorChoice::Rename || answer.newName.empty() ||
+            answer.newName.find('/') != std::string::npos || answer.newName == "." ||
+            answer.newName == "..")
+            return false;
+        target = joinPath(parentPath(target), answer.newName);
+    }
+}
+
+std::string Job::freeName(const std::string &target, bool isFolder) {
+    const std::string folder = parentPath(target);
+    const std::string name = baseName(target);
+    for (int number = 2; number < MaxNumberedNames; ++number) {
+        std::string candidate = joinPath(folder, numberedName(name, number, isFolder));
+        struct stat st;
+        if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
+            return candidate;
+    }
+    return target;
+}
+
+Job::Resolution Job::resolveConflict(const std::string &source, const struct stat &sourceSt,
+                                     std::string &target, const struct stat &targetSt) {
+    const bool folders = S_ISDIR(sourceSt.st_mode) && S_ISDIR(targetSt.st_mode);
+    const bool sourceFolder = S_ISDIR(sourceSt.st_mode);
+    switch (spec_.conflicts) {
+    case ConflictPolicy::Refuse:
+        result_.message = "目标位置已有同名项目：" + target;
+        return Resolution::Refused;
+    case ConflictPolicy::Skip:
+        return Resolution::Skip;
+    case ConflictPolicy::KeepBoth:
+        target = freeName(target, sourceFolder);
+        return Resolution::Proceed;
+    case ConflictPolicy::Ask:
+        break;
+    }
+    std::optional<ConflictChoice> &forAll = folders ? folderChoiceForAll_ : fileChoiceForAll_;
+    ConflictChoice choice;
+    if (forAll) {
+        choice = *forAll;
+    } else {
+        ConflictQuestion question;
+        question.source = infoOf(source, sourceSt);
+        question.target = infoOf(target, targetSt);
+        question.canMerge = folders;
+        question.keepBothName = baseName(freeName(target, sourceFolder));
+        ConflictAnswer answer = askConflict(question);
+        choice = answer.choice;
+        if (answer.applyToAll)
+            forAll = choice;
+    }
+    switch (choice) {
+    case ConflictChoice::Replace:
+        return Resolution::Replace;
+    case ConflictChoice::Skip:
+        return Resolution::Skip;
+    case ConflictChoice::Merge:
+        if (folders)
+            return Resolution::Merge;
+        [[fallthrough]];
+    case ConflictChoice::KeepBoth:
+        target = freeName(target, sourceFolder);
+        return Resolution::Proceed;
+    case ConflictChoice::Cancel:
+        break;
+    }
+    throw JobStopped{JobOutcome::Cancelled, {}};
+}
+
+void Job::copyItem(const std::string &source, std::string target, const struct stat &st,
+                   bool recordHere, bool moving) {
+    checkpoint();
+    setCurrent(source);
+    if (!checkName(source, target)) {
+        countSkipped(source, true);
+        return;
+    }
+    bool replace = false, merge = false;
+    struct stat targetSt;
+    if (lstat(target.c_str(), &targetSt) == 0) {
+        if (sameItem(st, targetSt)) {
+            if (moving) {
+                refuse(ErrorKind::SameItem, source, "源和目标是同一个项目");
+                countSkipped(source, true);
+                return;
+            }
+            // A copy onto itself (pasting into the item's own folder) becomes a numbered copy.
+            target = freeName(target, S_ISDIR(st.st_mode));
+        } else {
+            switch (resolveConflict(source, st, target, targetSt)) {
+            case Resolution::Skip:
+                countSkipped(source, false);
+                return;
+            case Resolution::Refused:
+                countSkipped(source, true);
+                return;
+            case Resolution::Replace:
+                replace = true;
+                break;
+            case Resolution::Merge:
+                merge = true;
+                break;
+            case Resolution::Proceed:
+                break;
+            }
+        }
+    }
+    bool made;
+    if (S_ISDIR(st.st_mode))
+        made = copyFolder(source, target, st, replace, merge, moving) && !merge;
+    else if (S_ISREG(st.st_mode))
+        made = copyFile(source, target, st, replace, moving);
+    else if (S_ISLNK(st.st_mode))
+        made = copyLink(source, target, st, replace, moving);
+    else
+        made = copySpecial(source, target, st, replace, moving);
+    if (made && recordHere)
+        recordMade(source, target);
+}
+
+bool Job::copyFile(const std::string &source, const std::string &target, const struct stat &st,
+                   bool replace, bool moving) {
+    const std::uint64_t size = std::uint64_t(st.st_size);
+    for (;;) {
+        UniqueFd in;
+        if (!attempt(source, "无法读取", false, [&] {
+                in.reset(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+                return in ? 0 : errno;
+            })) {
+            countSkipped(source, true);
+            return false;
+        }
+        PartialFile out;
+        if (!attempt(target, "无法写入", true,
+                     [&] { return out.open(parentPath(target), 0600); })) {
+            countSkipped(source, true);
+            return false;
+        }
+        std::uint64_t copied = 0;
+        FileCopier::Failure failure;
+        int err = 0;
+        bool writing = true;
+        if (copier_.copyData(
+                in.get(), out.fd(), st,
+                [&](std::uint64_t bytes) {
+                    copied += bytes;
+                    addBytes(bytes);
+                },
+                &failure)) {
+            copyMetadata(in.get(), out.fd(), st);
+            if (replace) {
+                std::string temp;
+                err = out.linkAsTemporary(&temp);
+                if (err == 0) {
+                    err = swapIntoPlace(temp, target);
+                    if (err != 0)
+                        unlink(temp.c_str());
+                }
+            } else {
+                err = out.linkAs(target);
+            }
+        } else {
+            err = failure.errorNumber;
+            writing = failure.writing;
+        }
+        if (err == 0) {
+            addDone(1, size > copied ? size - copied : 0);
+            if (moving)
+                queueSourceDelete(source, false, size);
+            return true;
+        }
+        out.discard();
+        takeBackBytes(copied);
+        if (!retryAfter(writing ? target : source, writing ? "无法写入" : "无法读取", err,
+                        writing)) {
+            countSkipped(source, true);
+            return false;
+        }
+    }
+}
+
+std::vector<std::string> Job::listFolder(const std::string &path, bool *ok) {
+    std::vector<std::string> names;
+    DIR *dir = nullptr;
+    *ok = attempt(path, "无法读取文件夹", false, [&] {
+        dir = opendir(path.c_str());
+        return dir ? 0 : errno;
+    });
+    if (!*ok)
+        return names;
+    while (struct dirent *e = readdir(dir)) {
+        if (e->d_name[0] == '.' &&
+            (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
+            continue;
+        names.emplace_back(e->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+bool Job::copyFolder(const std::string &source, const std::string &target, const struct stat &st,
+                     bool replace, bool merge, bool moving) {
+    std::string made = target;
+    if (!merge) {
+        if (replace)
+            made = temporaryNameIn(parentPath(target));
+        // Owner-only until the contents are in; the real mode comes last, so read-only
+        // folders copy too.
+        if (!attempt(made, "无法创建文件夹", true,
+                     [&] { return mkdir(made.c_str(), 0700) == 0 ? 0 : errno; })) {
+            countSkipped(source, true);
+            return false;
+        }
+    }
+    TreeGuard guard(replace ? made : std::string());
+    addDone(1, 0);
+    bool listed = false;
+    const std::vector<std::string> names = listFolder(source, &listed);
+    if (!listed) {
+        ++result_.itemsFailed;
+        if (!merge && !replace)
+            rmdir(made.c_str());
+        return false;
+    }
+    for (const std::string &name : names) {
+        checkpoint();
+        const std::string child = joinPath(source, name);
+        struct stat childSt;
+        if (!attempt(child, "无法读取", false,
+                     [&] { return lstat(child.c_str(), &childSt) == 0 ? 0 : errno; })) {
+            ++result_.itemsFailed;
+            continue;
+        }
+        copyItem(child, joinPath(made, name), childSt, merge, moving);
+    }
+    if (!merge) {
+        UniqueFd out(open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd in(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (out)
+            copyMetadata(in.get(), out.get(), st);
+    }
+    if (replace) {
+        for (int err; (err = swapIntoPlace(made, target)) != 0;) {
+            if (!retryAfter(target, "无法替换", err, true)) {
+                ++result_.itemsFailed;
+                return false;
+            }
+        }
+        guard.release();
+    }
+    if (moving)
+        queueSourceDelete(source, true, 0);
+    return true;
+}
+
+bool Job::copyLink(const std::string &source, const std::string &target, const struct stat &st,
+                   bool replace, bool moving) {
+    std::string linkTarget;
+    if (!attempt(source, "无法读取", false, [&] {
+            std::string buffer(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+            ssize_t n = readlink(source.c_str(), buffer.data(), buffer.size());
+            if (n < 0)
+                return errno;
+            linkTarget.assign(buffer.data(), std::size_t(n));
+            return 0;
+        })) {
+        countSkipped(source, true);
+        return false;
+    }
+    const std::string at = replace ? temporaryNameIn(parentPath(target)) : target;
+    if (!attempt(target, "无法创建链接", true,
+                 [&] { return symlink(linkTarget.c_str(), at.c_str()) == 0 ? 0 : errno; })) {
+        countSkipped(source, true);
+        return false;
+    }
+    copyLinkMetadata(at.c_str(), st);
+    if (replace) {
+        for (int err; (err = swapIntoPlace(at, target)) != 0;) {
+            if (!retryAfter(target, "无法替换", err, true)) {
+                unlink(at.c_str());
+                countSkipped(source, true);
+                return false;
+            }
+        }
+    }
+    addDone(1, 0);
+    if (moving)
+        queueSourceDelete(source, false, 0);
+    return true;
+}
+
+bool Job::copySpecial(const std::string &source, const std::string &target, const struct stat &st,
+                      bool replace, bool moving) {
+    if (S_ISSOCK(st.st_mode)) {
+        // A socket belongs to the program listening on it; a copy would be meaningless.
+        result_.message = "已跳过套接字：" + source;
+        countSkipped(source, false);
+        return false;
+    }
+    const std::string at = replace ? temporaryNameIn(parentPath(target)) : target;
+    if (mknod(at.c_str(), st.st_mode, st.st_rdev) != 0) {
+        int err = errno;
+        if (err == EPERM) {
+            // Only an administrator may make device files; skipping is all a user can do.
+            result_.message = "无法创建设备文件，已跳过：" + source;
+            countSkipped(source, false);
+            return false;
+        }
+        if (!retryAfter(target, "无法创建", err, true)) {
+            countSkipped(source, true);
+            return false;
+        }
+        return copySpecial(source, target, st, replace, moving);
+    }
+    if (lchown(at.c_str(), st.st_uid, st.st_gid) != 0) {
+        // Not permitted: the new item stays the job runner's.
+    }
+    chmod(at.c_str(), st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (replace) {
+        int err = swapIntoPlace(at, target);
+        if (err != 0) {
+            unlink(at.c_str());
+            retryAfter(target, "无法替换", err, true);
+            countSkipped(source, true);
+            return false;
+        }
+    }
+    addDone(1, 0);
+    if (moving)
+        queueSourceDelete(source, false, 0);
+    return true;
+}
+
+int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
+    struct stat tempSt, targetSt;
+    if (lstat(temp.c_str(), &tempSt) != 0)
+        return errno;
+    if (lstat(target.c_str(), &targetSt) != 0)
+        return errno == ENOENT ? renameNoReplace(temp, target) : errno;
+    if (!S_ISDIR(tempSt.st_mode) && !S_ISDIR(targetSt.st_mode))
+        return rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+    // A folder on either side: exchange the two atomically, then remove the old item, which
+    // now has the temporary name. Until then both are whole.
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
+            return errno;
+        std::string aside = temporaryNameIn(parentPath(target));
+        if (rename(target.c_str(), aside.c_str()) != 0)
+            return errno;
+        if (rename(temp.c_str(), target.c_str()) != 0) {
+            int err = errno;
+            rename(aside.c_str(), target.c_str());
+            return err;
+        }
+        removeTree(aside);
+        return 0;
+    }
+    removeTree(temp);
+    return 0;
+}
+
+void Job::moveByRename(const std::string &source, std::string target, const struct stat &st,
+                       bool recordHere) {
+    checkpoint();
+    setCurrent(source);
+    if (!checkName(source, target)) {
+        countSkipped(source, true);
+        return;
+    }
+    for (;;) {
+        int err = renameNoReplace(source, target);
+        if (err == 0) {
+            addDone(1, 0);
+            if (recordHere)
+                recordMade(source, target);
+            return;
+        }
+        if (err == EEXIST || err == ENOTEMPTY) {
+            struct stat targetSt;
+            if (lstat(target.c_str(), &targetSt) != 0)
+                continue; // gone meanwhile
+            if (sameItem(st, targetSt)) {
+                refuse(ErrorKind::SameItem, source, "源和目标是同一个项目");
+                countSkipped(source, true);
+                return;
+            }
+            Resolution resolution = resolveConflict(source, st, target, targetSt);
+            if (resolution == Resolution::Skip || resolution == Resolution::Refused) {
+                countSkipped(source, resolution == Resolution::Refused);
+                return;
+            }
+            if (resolution == Resolution::Proceed)
+                continue;
+            if (resolution == Resolution::Merge) {
+                bool listed = false;
+                for (const std::string &name : listFolder(source, &listed)) {
+                    const std::string child = joinPath(source, name);
+                    struct stat childSt;
+                    if (lstat(child.c_str(), &childSt) == 0)
+                        moveByRename(child, joinPath(target, name), childSt, true);
+                }
+                rmdir(source.c_str()); // stays when something in it was skipped
+                addDone(1, 0);
+                return;
+            }
+            err = swapIntoPlace(source, target);
+            if (err == 0) {
+                addDone(1, 0);
+                if (recordHere)
+                    recordMade(source, target);
+                return;
+            }
+        }
+        if (err == EXDEV) {
+            copyItem(source, target, st, recordHere, true);
+            return;
+        }
+        if (!retryAfter(source, "无法移动", err, false)) {
+            countSkipped(source, true);
+            return;
+        }
+    }
+}
+
+void Job::queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes) {
+    pending_.push_back({path, folder});
+    pendingBytes_ += bytes;
+    if (pendingBytes_ >= MoveBatchBytes || pending_.size() >= MoveBatchItems)
+        flushSourceDeletes(true);
+}
+
+void Job::flushSourceDeletes(bool askOnError) {
+    if (pending_.empty())
+        return;
+    std::vector<PendingDelete> batch;
+    batch.swap(pending_);
+    pendingBytes_ = 0;
+    // The copies must be on the disk before their sources go.
+    if (!syncTargets(askOnError))
+        return;
+    for (const PendingDelete &item : batch) {
+        int rc = item.folder ? rmdir(item.path.c_str()) : unlink(item.path.c_str());
+        if (rc == 0 || errno == ENOENT || (item.folder && (errno == ENOTEMPTY || errno == EEXIST)))
+            continue;
+        result_.message = errorMessage("无法删除源项目", errno);
+        ++result_.itemsFailed;
+    }
+}
+
+bool Job::syncTargets(bool askOnError) {
+    for (auto &[device, fd] : syncTargets_) {
+        (void)device;
+        if (askOnError) {
+            if (!attempt(spec_.targetFolder, "无法写入磁盘", true,
+                         [&] { return syncfs(fd.get()) == 0 ? 0 : errno; }))
+                return false;
+        } else if (syncfs(fd.get()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace fileops

@@ -1,0 +1,117 @@
+// PartialFile: unnamed or hidden temporary files linked into place when complete.
+#include "fileops/partialfile.h"
+
+#include "fileops/pathtext.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fileops {
+
+namespace {
+std::atomic<unsigned> temporaryCounter{0};
+} // namespace
+
+std::string temporaryNameIn(const std::string &folder) {
+    return joinPath(folder, ".xzpart-" + std::to_string(getpid()) + "-" +
+                                std::to_string(temporaryCounter.fetch_add(1)));
+}
+
+int renameNoReplace(const std::string &from, const std::string &to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
+        return err;
+    // No RENAME_NOREPLACE here: a hard link fails atomically when the name is taken.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // No hard links either (FAT): check, then rename; the window between is tiny.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+PartialFile::~PartialFile() {
+    discard();
+}
+
+int PartialFile::open(const std::string &folder, mode_t mode) {
+    discard();
+    folder_ = folder;
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        fd_.reset(fd);
+        return 0;
+    }
+    int err = errno;
+    if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+        return err;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = temporaryNameIn(folder);
+        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            fd_.reset(fd);
+            tempPath_ = temp;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int PartialFile::linkAs(const std::string &path) {
+    if (!tempPath_.empty()) {
+        int err = renameNoReplace(tempPath_, path);
+        if (err == 0) {
+            tempPath_.clear();
+            named_ = true;
+        }
+        return err;
+    }
+    std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    named_ = true;
+    return 0;
+}
+
+int PartialFile::linkAsTemporary(std::string *tempPath) {
+    if (!tempPath_.empty()) {
+        *tempPath = tempPath_;
+        tempPath_.clear();
+        named_ = true;
+        return 0;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = temporaryNameIn(folder_);
+        int err = linkAs(temp);
+        if (err == 0) {
+            *tempPath = temp;
+            return 0;
+        }
+        if (err != EEXIST)
+            return err;
+    }
+    return EEXIST;
+}
+
+void PartialFile::discard() {
+    fd_.reset();
+    if (!tempPath_.empty() && !named_)
+        unlink(tempPath_.c_str());
+    tempPath_.clear();
+    named_ = false;
+}
+
+} // namespace fileops

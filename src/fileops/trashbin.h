@@ -1,0 +1,74 @@
+// TrashBin: the freedesktop trash's file work (trash, restore, erase, .trashinfo, sizes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fileops {
+
+// A failure of a trash operation: errno (0 for the trash's own refusals) and a Chinese text.
+struct TrashError {
+    int errorNumber = 0;
+    std::string message;
+};
+
+// One trashed item as its .trashinfo describes it.
+struct TrashedItem {
+    std::string trashedPath;  // the item inside <trash>/files/
+    std::string infoPath;     // <trash>/info/<name>.trashinfo
+    std::string originalPath; // absolute, decoded
+    std::string deletionDate; // as written, "YYYY-MM-DDThh:mm:ss" local time
+};
+
+// The home trash ($XDG_DATA_HOME/Trash) and, per volume, $topdir/.Trash/$uid (only when
+// .Trash is a sticky folder and not a symbolic link) or else $topdir/.Trash-$uid. Trashing
+// writes the .trashinfo first (created exclusively, so two trashings never share a name),
+// then renames the item in; a folder also gets its line in directorysizes.
+// No state beyond the folders it was made for; every call reads the disk. Safe to use from
+// several threads at once.
+class TrashBin {
+public:
+    // The home trash from the environment and the volumes of /proc/self/mountinfo.
+    TrashBin();
+    // Explicit places (tests, tools): the home trash folder and the top folders of volumes.
+    TrashBin(std::string homeTrash, std::vector<std::string> topDirs);
+
+    static std::string defaultHomeTrash();
+    const std::string &homeTrash() const { return homeTrash_; }
+    const std::vector<std::string> &topDirs() const { return topDirs_; }
+
+    // Moves `path` into the trash of its volume. On success `trashedPath` gets the item's
+    // path inside the trash.
+    bool moveToTrash(const std::string &path, std::string *trashedPath,
+                     TrashError *error = nullptr) const;
+    // Puts a trashed item (a path inside a trash's files/) back at its original path, never
+    // over an existing item; missing parent folders are made.
+    bool restore(const std::string &trashedPath, TrashError *error = nullptr) const;
+    // Deletes a trashed item for good, with its .trashinfo and directorysizes line.
+    bool erase(const std::string &trashedPath, TrashError *error = nullptr) const;
+
+    // Every trashed item with a readable .trashinfo whose file exists, trash by trash.
+    std::vector<TrashedItem> items() const;
+    // Reads the .trashinfo of one trashed item; false when it has none or it is unreadable.
+    bool describe(const std::string &trashedPath, TrashedItem *item) const;
+    // The trash folders that exist now, the home trash first.
+    std::vector<std::string> folders() const;
+    // Whether `path` is a trash folder or lies inside one.
+    bool contains(const std::string &path) const;
+
+    // Percent-encoding of Path= values (bytes kept except unreserved characters and '/').
+    static std::string encodePath(const std::string &path);
+    static std::string decodePath(const std::string &encoded);
+
+private:
+    std::string trashFolderFor(const std::string &path, std::string *recordedPath,
+                               TrashError *error) const;
+    std::string volumeTrashFor(const std::string &topDir, bool create) const;
+    std::string topDirOfTrash(const std::string &trashDir) const;
+
+    std::string homeTrash_;
+    std::vector<std::string> topDirs_;
+};
+
+} // namespace fileops

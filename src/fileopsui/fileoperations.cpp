@@ -1,0 +1,332 @@
+// FileOperations: job submission, the question dialogs in turn and the end-of-job reports.
+#include "fileopsui/fileoperations.h"
+
+#include "fileopsui/conflictdialog.h"
+#include "fileopsui/errordialog.h"
+#include "fileopsui/itemfacts.h"
+#include "fileopsui/jobbridge.h"
+#include "fileopsui/progresswindow.h"
+
+#include <QWidget>
+
+using fileops::JobId;
+using fileops::Operation;
+
+namespace {
+
+std::string toStd(const QByteArray &bytes) {
+    return bytes.toStdString();
+}
+
+QByteArray parentFolder(const std::string &path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {};
+    return QByteArray::fromStdString(slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+// "从" text of a job: the sources' folder, or "多个位置" when they come from several.
+QString fromText(const fileops::JobSpec &spec) {
+    if (spec.sources.empty())
+        return opstext::displayPath(QByteArray::fromStdString(spec.targetFolder));
+    const QByteArray first = parentFolder(spec.sources.front());
+    for (const std::string &source : spec.sources)
+        if (parentFolder(source) != first)
+            return QStringLiteral("多个位置");
+    return opstext::displayPath(first);
+}
+
+// "到" text of a job; empty where the job has no destination to name.
+QString toText(const fileops::JobSpec &spec) {
+    switch (spec.operation) {
+    case Operation::Trash:
+        return QStringLiteral("回收站");
+    case Operation::Delete:
+        return {};
+    case Operation::Restore:
+        return QStringLiteral("原位置");
+    case Operation::Rename:
+        return opstext::displayPath(QByteArray::fromStdString(spec.name));
+    default:
+        if (!spec.targetPaths.empty() && spec.targetFolder.empty())
+            return opstext::displayPath(parentFolder(spec.targetPaths.front()));
+        return opstext::displayPath(QByteArray::fromStdString(spec.targetFolder));
+    }
+}
+
+} // namespace
+
+FileOperations::FileOperations(QWidget *windowParent, fileops::TrashBin trash, QObject *parent)
+    : QObject(parent), windowParent_(windowParent), bridge_(new JobBridge(this)) {
+    queue_ = std::make_unique<fileops::JobQueue>(bridge_, std::move(trash));
+    progress_ = new ProgressWindow(windowParent);
+    if (!windowParent)
+        progress_->setAttribute(Qt::WA_QuitOnClose, false);
+    connect(bridge_, &JobBridge::jobProgress, this, &FileOperations::onProgress);
+    connect(bridge_, &JobBridge::jobEnded, this, &FileOperations::onJobEnded);
+    connect(bridge_, &JobBridge::conflictAsked, this,
+            [this](const fileops::ConflictQuestion &q) { enqueueQuestion(q); });
+    connect(bridge_, &JobBridge::errorAsked, this,
+            [this](const fileops::ErrorQuestion &q) { enqueueQuestion(q); });
+    connect(progress_, &ProgressWindow::pauseRequested, this, [this](JobId id, bool pause) {
+        if (pause)
+            this->pause(id);
+        else
+            resume(id);
+    });
+    connect(progress_, &ProgressWindow::cancelRequested, this, &FileOperations::cancel);
+}
+
+FileOperations::~FileOperations() {
+    // The queue cancels every job (open questions end as 取消) and joins its workers while the
+    // bridge still exists; events they post afterwards die with the bridge.
+    queue_.reset();
+    delete dialog_.data();
+    if (!windowParent_)
+        delete progress_;
+}
+
+fileops::JobSpec FileOperations::spec(Operation operation, const Paths &sources,
+                                      const QByteArray &targetFolder) const {
+    fileops::JobSpec spec;
+    spec.operation = operation;
+    for (const QByteArray &source : sources)
+        spec.sources.push_back(toStd(source));
+    spec.targetFolder = toStd(targetFolder);
+    return spec;
+}
+
+JobId FileOperations::copy(const Paths &sources, const QByteArray &targetFolder) {
+    return submit(spec(Operation::Copy, sources, targetFolder));
+}
+
+JobId FileOperations::move(const Paths &sources, const QByteArray &targetFolder) {
+    return submit(spec(Operation::Move, sources, targetFolder));
+}
+
+JobId FileOperations::link(const Paths &sources, const QByteArray &targetFolder) {
+    return submit(spec(Operation::Link, sources, targetFolder));
+}
+
+JobId FileOperations::trash(const Paths &sources) {
+    return submit(spec(Operation::Trash, sources));
+}
+
+JobId FileOperations::deletePermanently(const Paths &sources) {
+    return submit(spec(Operation::Delete, sources));
+}
+
+JobId FileOperations::restore(const Paths &trashedItems) {
+    return submit(spec(Operation::Restore, trashedItems));
+}
+
+JobId FileOperations::rename(const QByteArray &path, const QByteArray &newName) {
+    fileops::JobSpec job = spec(Operation::Rename, {path});
+    job.name = toStd(newName);
+    return submit(std::move(job));
+}
+
+JobId FileOperations::createFolder(const QByteArray &folder, const QByteArray &name) {
+    fileops::JobSpec job = spec(Operation::NewFolder, {}, folder);
+    job.name = name.isEmpty() ? std::string(fileops::NewFolderName) : toStd(name);
+    return submit(std::move(job));
+}
+
+JobId FileOperations::createFile(const QByteArray &folder, const QByteArray &name) {
+    fileops::JobSpec job = spec(Operation::NewFile, {}, folder);
+    job.name = name.isEmpty() ? std::string(fileops::NewFileName) : toStd(name);
+    return submit(std::move(job));
+}
+
+JobId FileOperations::createFromTemplate(const QByteArray &templatePath, const QByteArray &folder,
+                                         const QByteArray &name) {
+    fileops::JobSpec job = spec(Operation::NewFromTemplate, {templatePath}, folder);
+    job.name = toStd(name.isEmpty() ? templatePath.mid(templatePath.lastIndexOf('/') + 1) : name);
+    return submit(std::move(job));
+}
+
+JobId FileOperations::submit(fileops::JobSpec spec) {
+    const fileops::JobSpec shown = spec;
+    const JobId id = queue_->submit(std::move(spec));
+    addProgressRow(id, shown);
+    return id;
+}
+
+void FileOperations::addProgressRow(JobId id, const fileops::JobSpec &spec) {
+    jobs_[id] = {spec.operation, spec.sources.size()};
+    progress_->addJob(id, spec.operation, fromText(spec), toText(spec));
+}
+
+JobId FileOperations::undo() {
+    // The undo job's spec is only known inside the queue; its row shows it once it reports.
+    const JobId id = queue_->undoLast();
+    followJournal(nullptr);
+    if (id != 0) {
+        jobs_[id] = {Operation::Move, 0};
+        emit undoChanged();
+    }
+    return id;
+}
+
+bool FileOperations::canUndo() const {
+    return queue_->journal().canUndo();
+}
+
+QString FileOperations::undoText() const {
+    QString text = QString::fromStdString(queue_->journal().undoText());
+    if (!text.isEmpty() && !undoItems_.empty() && undoItems_.back() > 0)
+        text += QStringLiteral(" %1 项").arg(undoItems_.back());
+    return text;
+}
+
+void FileOperations::followJournal(const fileops::JobResult *ended) {
+    const std::size_t entries = queue_->journal().size();
+    if (ended && entries == undoItems_.size() + 1) {
+        // Another job may have recorded the entry first (jobs end on several threads): the
+        // count is only trusted when the newest entry undoes this job's kind of operation.
+        const bool mine = queue_->journal().undoText() ==
+                          std::string("撤销 ") + fileops::operationText(ended->operation);
+        undoItems_.push_back(mine ? ended->created.size() : 0);
+    }
+    while (undoItems_.size() > entries) // taken by undo (newest) or dropped as too old
+        ended ? undoItems_.pop_front() : undoItems_.pop_back();
+    while (undoItems_.size() < entries) // entries this object did not see recorded
+        undoItems_.push_front(0);
+}
+
+void FileOperations::pause(JobId id) {
+    queue_->pause(id);
+}
+
+void FileOperations::resume(JobId id) {
+    queue_->resume(id);
+}
+
+void FileOperations::cancel(JobId id) {
+    queue_->cancel(id);
+}
+
+void FileOperations::cancelAll() {
+    queue_->cancelAll();
+}
+
+void FileOperations::setMessageSink(MessageSink sink) {
+    sink_ = std::move(sink);
+}
+
+void FileOperations::onProgress(const fileops::JobProgress &progress) {
+    if (!progress_->row(progress.id)) {
+        // A job submitted past this object (undo) gets its row from its first report.
+        if (!jobs_.count(progress.id))
+            jobs_[progress.id] = {progress.operation, 0};
+        progress_->addJob(progress.id, progress.operation, QString(), QString());
+    }
+    progress_->updateJob(progress);
+}
+
+void FileOperations::onJobEnded(const fileops::JobResult &result) {
+    jobs_.erase(result.id);
+    progress_->removeJob(result.id);
+    // The job no longer waits for anything: drop its questions and its dialog.
+    for (auto it = questions_.begin(); it != questions_.end();)
+        it = questionJob(*it) == result.id ? questions_.erase(it) : it + 1;
+    if (dialog_ && dialogJob_ == result.id) {
+        QDialog *dialog = dialog_;
+        dialog_ = nullptr;
+        dialog->disconnect(this);
+        dialog->close();
+        dialog->deleteLater();
+        showNextQuestion();
+    }
+    followJournal(&result);
+    int kind = 0;
+    const QString text = endMessage(result, &kind);
+    if (!text.isEmpty() && sink_)
+        sink_(text, kind);
+    emit jobFinished(result);
+    emit undoChanged();
+}
+
+QString FileOperations::endMessage(const fileops::JobResult &result, int *kind) {
+    const QString verb = QString::fromUtf8(fileops::operationText(result.operation));
+    const QString reason = QString::fromStdString(result.message);
+    if (result.outcome == fileops::JobOutcome::Failed) {
+        if (kind)
+            *kind = kMessageError;
+        QString text = QStringLiteral("%1未能完成").arg(verb);
+        if (!reason.isEmpty())
+            text += QStringLiteral("：%1").arg(reason);
+        return text + QStringLiteral("。已完成 %1 项。").arg(result.itemsDone);
+    }
+    if (result.itemsSkipped == 0 && result.itemsFailed == 0)
+        return {};
+    if (kind)
+        *kind = result.itemsFailed > 0 ? kMessageError : kMessageWarning;
+    QStringList parts;
+    if (result.itemsSkipped > 0)
+        parts << QStringLiteral("跳过了 %1 项").arg(result.itemsSkipped);
+    if (result.itemsFailed > 0)
+        parts << QStringLiteral("%1 项失败").arg(result.itemsFailed);
+    const QString state = result.outcome == fileops::JobOutcome::Cancelled
+                              ? QStringLiteral("%1已取消").arg(verb)
+                              : QStringLiteral("%1已完成").arg(verb);
+    QString text = QStringLiteral("%1，完成 %2 项，%3。")
+                       .arg(state)
+                       .arg(result.itemsDone)
+                       .arg(parts.join(QStringLiteral("，")));
+    if (result.itemsFailed > 0 && !reason.isEmpty())
+        text += QStringLiteral("原因：%1").arg(reason);
+    return text;
+}
+
+JobId FileOperations::questionJob(const Question &question) {
+    return std::visit([](const auto &q) { return q.id; }, question);
+}
+
+void FileOperations::enqueueQuestion(Question question) {
+    if (!jobs_.count(questionJob(question)) && !progress_->row(questionJob(question)))
+        return; // the job ended already
+    questions_.push_back(std::move(question));
+    if (!dialog_)
+        showNextQuestion();
+}
+
+void FileOperations::showNextQuestion() {
+    if (dialog_ || questions_.empty())
+        return;
+    Question question = std::move(questions_.front());
+    questions_.pop_front();
+    dialogJob_ = questionJob(question);
+    QWidget *parent = windowParent_ ? windowParent_.data() : nullptr;
+    if (const auto *conflict = std::get_if<fileops::ConflictQuestion>(&question)) {
+        auto *dialog = new ConflictDialog(*conflict, parent);
+        const auto id = conflict->id;
+        const auto serial = conflict->serial;
+        connect(dialog, &ConflictDialog::answered, this,
+                [this, id, serial](const fileops::ConflictAnswer &answer) {
+                    queue_->answer(id, serial, answer);
+                    questionAnswered();
+                });
+        dialog_ = dialog;
+    } else {
+        const auto &error = std::get<fileops::ErrorQuestion>(question);
+        auto *dialog = new ErrorDialog(error, parent);
+        const auto id = error.id;
+        const auto serial = error.serial;
+        connect(dialog, &ErrorDialog::answered, this,
+                [this, id, serial](const fileops::ErrorAnswer &answer) {
+                    queue_->answer(id, serial, answer);
+                    questionAnswered();
+                });
+        dialog_ = dialog;
+    }
+    dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_->open();
+    emit questionShown(dialog_);
+}
+
+void FileOperations::questionAnswered() {
+    dialog_ = nullptr;
+    dialogJob_ = 0;
+    showNextQuestion();
+}

@@ -1,0 +1,59 @@
+// FileClipboard: files on the clipboard in the formats the desktop's file managers exchange.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+class QMimeData;
+
+// Reads and writes lists of files on the system clipboard, marked for copying or for moving
+// ("cut"). Writes offer every format other programs look for: text/uri-list,
+// x-special/gnome-copied-files (first line "copy" or "cut", no trailing newline),
+// application/x-kde-cutselection and the paths as plain text. Reads accept any of them, plain
+// text starting with the old "x-special/nautilus-clipboard" header, and plain text whose every
+// line is an absolute path or a file URL. Paths are native bytes; URLs percent-encode every
+// byte outside the unreserved set, so names that are not UTF-8 survive the round trip.
+// The contents are parsed once per clipboard change and kept, so the idle update pass can
+// ask hasFiles() as often as it likes. User-interface thread only.
+class FileClipboard : public QObject {
+    Q_OBJECT
+public:
+    struct Contents {
+        QList<QByteArray> paths; // absolute native paths, in the order they were put there
+        bool cut = false;
+        bool isEmpty() const { return paths.isEmpty(); }
+    };
+
+    explicit FileClipboard(QObject *parent = nullptr);
+
+    // The one instance the windows share (made on first use, owned by the application).
+    static FileClipboard *instance();
+
+    // Puts the files on the clipboard, replacing what was there.
+    void setFiles(const QList<QByteArray> &paths, bool cut);
+    // Plain text for the clipboard (file names copied as text).
+    void setText(const QString &text);
+    Contents files() const;
+    bool hasFiles() const { return !files().isEmpty(); }
+    // Empties the clipboard when it still holds exactly `pasted` marked as cut: after a cut was
+    // pasted its sources are gone, and a second paste must not find them.
+    void clearPastedCut(const Contents &pasted);
+
+    // The formats, usable on drag data as well.
+    static QMimeData *makeMimeData(const QList<QByteArray> &paths, bool cut);
+    static Contents parse(const QMimeData *data);
+    static QByteArray fileUrl(const QByteArray &nativePath);
+    // The native path of a file URL ("file:///..." or "file://localhost/..."); empty otherwise.
+    static QByteArray pathFromUrl(const QByteArray &url);
+
+signals:
+    // After the clipboard's contents changed (here or in another program).
+    void changed();
+
+private:
+    void invalidate();
+
+    mutable bool parsed_ = false;
+    mutable Contents contents_;
+};

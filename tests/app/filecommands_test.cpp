@@ -1,0 +1,458 @@
+// The file commands in the real window: checks and refusals, the idle update pass, clipboard,
+// paste, delete to the trash, selection tools, folder size and the terminal's folder.
+#include "apptestsupport.h"
+
+#include "app/mainwindow.h"
+#include "filelist/filecommands.h"
+#include "filelist/filelistmodel.h"
+#include "filelist/filelistview.h"
+#include "filelist/foldersizer.h"
+#include "filelist/inplacerename.h"
+#include "filelist/listcontextmenus.h"
+#include "filelist/propertiesdialog.h"
+#include "fileopsui/conflictdialog.h"
+#include "fileopsui/fileoperations.h"
+#include "platform/fileclipboard.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A window showing a temporary folder, with the trash kept in that folder too.
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        window = std::make_unique<Tkezmainf>(program.path());
+        window->setErrorReporter([](const QString &) {});
+        list = window->fileList();
+        commands = window->fileCommands();
+        commands->setConfirm([this](const QString &question) {
+            questions << question;
+            return answer;
+        });
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override {
+        window->setErrorReporter([](const QString &) {});
+        window.reset();
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    QString make(const QString &name, const QByteArray &bytes = {}) {
+        QFile file(folder.file(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+    QString makeFolder(const QString &name) {
+        QDir(folder.path()).mkpath(name);
+        return folder.file(name);
+    }
+    void show(const QString &path) {
+        ASSERT_TRUE(window->setListRootPath(path));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !list->isEnumerating(); }, 5000));
+    }
+    // Re-reads the shown folder after file work and waits until the list has it.
+    void reread() {
+        list->rebuild();
+        QTest::qWait(1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !list->isEnumerating(); }, 5000));
+    }
+    int row(const QString &name) const {
+        for (int i = 0; i < list->itemCount(); ++i)
+            if (list->itemAt(i).displayName() == name)
+                return i;
+        return -1;
+    }
+    void select(const QStringList &names) {
+        list->clearSelection();
+        for (const QString &name : names)
+            list->selectItem(row(name));
+    }
+    // Runs the event loop until it has waited once (the update pass runs when it is idle).
+    static bool eventually(const std::function<bool()> &condition) {
+        return QTest::qWaitFor(condition, 10000);
+    }
+    void idle() {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    bool enabled(const char *button) const {
+        return window->findChild<QToolButton *>(button)->isEnabled();
+    }
+    bool itemEnabled(const char *name) const {
+        if (auto *menu = window->findChild<QMenu *>(name))
+            return menu->menuAction()->isEnabled();
+        return window->findChild<QAction *>(name)->isEnabled();
+    }
+    void trigger(const char *name) { window->findChild<QAction *>(name)->trigger(); }
+    QString balloon() const { return window->lastBalloon().text; }
+
+    TempFolder program, data, folder;
+    std::unique_ptr<Tkezmainf> window;
+    FileListView *list = nullptr;
+    FileCommands *commands = nullptr;
+    QStringList questions;
+    bool answer = true;
+};
+
+TEST_F(CommandsTest, UpdatePassFollowsSelectionAndClipboard) {
+    make("a.txt");
+    show(folder.path());
+    idle();
+    const char *bySelection[] = {"kezbtncut", "kezbtndel", "kezbtncopy", "kezbtnrename"};
+    const char *byClipboard[] = {"kezbtnpaste", "kezbtnpasteaslink"};
+    for (const char *name : bySelection)
+        EXPECT_FALSE(enabled(name)) << name;
+    for (const char *name : {"N3", "kezmenufileext", "kezmenuaddtab1"})
+        EXPECT_FALSE(itemEnabled(name)) << name;
+    for (const char *name : byClipboard)
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_FALSE(itemEnabled("kezmenupaste"));
+    EXPECT_TRUE(enabled("kezbtninfo"));
+
+    select({"a.txt"});
+    idle();
+    for (const char *name : bySelection)
+        EXPECT_TRUE(enabled(name)) << name;
+    for (const char *name : {"N3", "kezmenufileext", "kezmenuaddtab1"})
+        EXPECT_TRUE(itemEnabled(name)) << name;
+
+    // Files put on the clipboard by another program enable paste at the next idle moment.
+    auto *data = new QMimeData;
+    data->setData("text/uri-list", QByteArray("file://") + QFile::encodeName(folder.file("a.txt")));
+    QGuiApplication::clipboard()->setMimeData(data);
+    idle();
+    for (const char *name : byClipboard)
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_TRUE(itemEnabled("kezmenupaste"));
+}
+
+TEST_F(CommandsTest, CommandsCheckTheFirstItemAndRefuseWithBalloons) {
+    make("a.txt");
+    show(folder.path());
+    // Nothing selected: copy and cut do nothing, delete refuses.
+    trigger("kezactcopy");
+    EXPECT_FALSE(FileClipboard::instance()->hasFiles());
+    trigger("kezactdel");
+    EXPECT_EQ(balloon(), "此文件(夹)不允许删除！");
+
+    // In 桌面 the first item is 我的电脑, which can be neither copied, moved nor deleted.
+    window->fileList()->setRootFolder(16);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->isEnumerating(); }, 5000));
+    ASSERT_EQ(list->itemAt(0).displayName(), "我的电脑");
+    list->selectAll();
+    trigger("kezactcopy");
+    EXPECT_EQ(balloon(), "此文件(夹)不允许复制！");
+    EXPECT_FALSE(FileClipboard::instance()->hasFiles());
+    trigger("kezactcut");
+    EXPECT_EQ(balloon(), "此文件(夹)不允许移动！");
+    EXPECT_FALSE(FileClipboard::instance()->hasFiles());
+    trigger("kezactdel");
+    EXPECT_EQ(balloon(), "此文件(夹)不允许删除！");
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(CommandsTest, PasteCopiesAndMovesAndClearsAPastedCut) {
+    const QString source = makeFolder("src");
+    const QString target = makeFolder("dst");
+    QFile::remove(source + "/x.txt");
+    {
+        QFile f(source + "/x.txt");
+        f.open(QIODevice::WriteOnly);
+        f.write("data");
+    }
+    show(source);
+    select({"x.txt"});
+    trigger("kezactcopy");
+    EXPECT_EQ(FileClipboard::instance()->files().paths,
+              QList<QByteArray>{QFile::encodeName(source + "/x.txt")});
+    show(target);
+    trigger("kezactpaste");
+    EXPECT_TRUE(eventually([&] { return QFile::exists(target + "/x.txt"); }));
+    EXPECT_TRUE(QFile::exists(source + "/x.txt"));
+    // A second paste of the copy asks before touching the existing item; keeping both
+    // leaves it as it was.
+    {
+        QFile f(target + "/x.txt");
+        f.open(QIODevice::WriteOnly);
+        f.write("edited");
+    }
+    trigger("kezactpaste");
+    ASSERT_TRUE(eventually([&] { return window->fileOperations()->questionDialog() != nullptr; }));
+    auto *conflict = qobject_cast<ConflictDialog *>(window->fileOperations()->questionDialog());
+    ASSERT_NE(conflict, nullptr);
+    conflict->choose(fileops::ConflictChoice::KeepBoth);
+    EXPECT_TRUE(eventually([&] { return QDir(target).entryList(QDir::Files).size() == 2; }));
+    QFile kept(target + "/x.txt");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "edited");
+    EXPECT_TRUE(FileClipboard::instance()->hasFiles());
+
+    show(source);
+    select({"x.txt"});
+    trigger("kezactcut");
+    EXPECT_TRUE(FileClipboard::instance()->files().cut);
+    const QString other = makeFolder("other");
+    show(other);
+    trigger("kezactpaste");
+    EXPECT_TRUE(eventually([&] { return !FileClipboard::instance()->hasFiles(); }));
+    EXPECT_TRUE(QFile::exists(other + "/x.txt"));
+    EXPECT_FALSE(QFile::exists(source + "/x.txt"));
+
+    // Paste as shortcut makes symbolic links to the clipboard's items.
+    show(other);
+    select({"x.txt"});
+    trigger("kezactcopy");
+    const QString links = makeFolder("links");
+    show(links);
+    trigger("kezactpasteaslink");
+    EXPECT_TRUE(eventually([&] { return QFileInfo(links + "/x.txt").isSymLink(); }));
+    EXPECT_EQ(QFile::symLinkTarget(links + "/x.txt"), other + "/x.txt");
+
+    // Undo names the last job and takes the link away again.
+    QAction *undo = window->findChild<QAction *>("kezmenuundo");
+    EXPECT_TRUE(eventually([&] { return undo->isEnabled(); }));
+    EXPECT_TRUE(undo->text().startsWith("撤销 ")) << undo->text().toStdString();
+    undo->trigger();
+    EXPECT_TRUE(eventually([&] { return !QFileInfo(links + "/x.txt").isSymLink(); }));
+}
+
+TEST_F(CommandsTest, DeleteAsksAndMovesToTheTrash) {
+    make("a.txt");
+    make("b.txt");
+    show(folder.path());
+    select({"a.txt"});
+    answer = false;
+    trigger("kezactdel");
+    EXPECT_EQ(questions.value(0), "确实要把“a.txt”移动到回收站吗？");
+    EXPECT_TRUE(QFile::exists(folder.file("a.txt")));
+
+    answer = true;
+    select({"a.txt", "b.txt"});
+    trigger("kezactdel");
+    EXPECT_EQ(questions.value(1), "确实要把这 2 项移动到回收站吗？");
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(folder.file("b.txt")); }));
+    EXPECT_FALSE(QFile::exists(folder.file("a.txt")));
+    EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/a.txt"));
+    EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/b.txt"));
+}
+
+TEST_F(CommandsTest, ListKeysRunTheListOperations) {
+    make("a.txt");
+    make("b.txt");
+    show(folder.path());
+    QAbstractItemView *view = list->currentItemView();
+    // The list has the focus after a change of folder: arrows work without a click.
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    show(folder.path());
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }, 2000));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(list->selectedCount(), 1);
+
+    // Type-ahead find moves to the first matching name.
+    QTest::keyClicks(view, "b");
+    ASSERT_EQ(list->selectedItems().value(0).displayName(), "b.txt");
+
+    // Ctrl+C copies files (also in the details table), Shift+Delete asks for good.
+    list->setViewCode(4);
+    view = list->currentItemView();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(FileClipboard::instance()->files().paths,
+              QList<QByteArray>{QFile::encodeName(folder.file("b.txt"))});
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(questions.value(0), "确实要永久删除“b.txt”吗？");
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(folder.file("b.txt")); }));
+
+    // F2 renames in place with the name selected up to its extension; a taken name is
+    // refused and the editor keeps the typed text.
+    reread();
+    select({"a.txt"});
+    view->setCurrentIndex(view->selectionModel()->selectedRows().value(0));
+    make("taken.txt");
+    QTest::keyClick(view, Qt::Key_F2);
+    QLineEdit *editor = commands->inPlaceRename()->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), "a");
+    editor->setText("taken.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(balloon(), "已存在名为“taken.txt”的文件(夹)，请换一个名称！");
+    EXPECT_TRUE(commands->inPlaceRename()->isEditing());
+    EXPECT_EQ(editor->text(), "taken.txt");
+    EXPECT_TRUE(QFile::exists(folder.file("a.txt")));
+    editor->setText("fresh.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return !commands->inPlaceRename()->isEditing(); }));
+    EXPECT_TRUE(QFile::exists(folder.file("fresh.txt")));
+}
+
+TEST_F(CommandsTest, SelectionToolsAndNameCopies) {
+    make("a.txt");
+    make("b c.txt");
+    make("d.txt");
+    make("e.png");
+    makeFolder("f");
+    show(folder.path());
+    trigger("kezmenufileext");
+    EXPECT_EQ(balloon(), "请先选择一个文件或文件夹！");
+
+    select({"a.txt"});
+    trigger("kezmenufileext");
+    QStringList selected;
+    for (const ShellItem &item : list->selectedItems())
+        selected << item.displayName();
+    EXPECT_EQ(selected, (QStringList{"a.txt", "b c.txt", "d.txt"}));
+    EXPECT_TRUE(window->statusText().contains("其中选择了3个"));
+
+    trigger("kezmenucopycaption");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "a.txt,b c.txt,d.txt");
+    trigger("kezmenucopycaptionwithpath");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              folder.file("a.txt") + "," + folder.file("b c.txt") + "," + folder.file("d.txt"));
+
+    trigger("kezmenuselallelse");
+    selected.clear();
+    for (const ShellItem &item : list->selectedItems())
+        selected << item.displayName();
+    EXPECT_EQ(selected, (QStringList{"f", "e.png"}));
+    trigger("kezmenuselallelse");
+    EXPECT_EQ(list->selectedCount(), 3);
+    trigger("kezmenuselall");
+    EXPECT_EQ(list->selectedCount(), 5);
+}
+
+TEST_F(CommandsTest, BackgroundMenuEntriesAndANewFolderEnteringEdit) {
+    show(folder.path());
+    auto *menus = window->findChild<ListContextMenus *>();
+    std::unique_ptr<QMenu> menu(menus->buildBackgroundMenu());
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(entries, (QStringList{"查看方式", "排列方式", "刷新", "-", "粘贴", "属性", "-",
+                                    "新建", "在终端中打开"}));
+    auto *newMenu = menu->findChild<QMenu *>("kezmenunew");
+    ASSERT_NE(newMenu, nullptr);
+    EXPECT_EQ(newMenu->actions().value(0)->text(), "文件夹");
+    EXPECT_EQ(newMenu->actions().value(1)->text(), "空白文档");
+
+    window->show();
+    newMenu->findChild<QAction *>("kezmenunewfolder")->trigger();
+    EXPECT_TRUE(eventually([&] { return QFileInfo(folder.file("新建文件夹")).isDir(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return commands->inPlaceRename()->isEditing(); }, 5000));
+    QLineEdit *editor = commands->inPlaceRename()->editor();
+    EXPECT_EQ(editor->text(), "新建文件夹");
+    EXPECT_EQ(editor->selectedText(), "新建文件夹");
+    EXPECT_EQ(list->selectedItems().value(0).displayName(), "新建文件夹");
+    editor->setText("项目");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return QFileInfo(folder.file("项目")).isDir(); }));
+
+    // The item menu of a file.
+    reread();
+    select({"项目"});
+    std::unique_ptr<QMenu> itemMenu(menus->buildItemMenu(list->itemAt(row("项目"))));
+    entries.clear();
+    for (QAction *action : itemMenu->actions())
+        entries << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(entries,
+              (QStringList{"打开", "-", "剪切", "复制", "粘贴", "粘贴为快捷方式", "-", "删除",
+                           "重命名", "-", "添加到标签", "在终端中打开", "-", "属性"}));
+}
+
+TEST_F(CommandsTest, PropertiesOfTheShownFolderOrTheFirstSelectedItem) {
+    makeFolder("sub/deeper");
+    make("sub/one", "12345");
+    make("sub/deeper/two", "1");
+    make("a.txt", "hello");
+    make("b.txt");
+    make("c.txt");
+    show(folder.file("sub"));
+    trigger("kezactinfo");
+    auto *dialog = window->findChild<PropertiesDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->item().nativePath(), QFile::encodeName(folder.file("sub")));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isCounting(); }, 5000));
+    EXPECT_EQ(dialog->rowText("包含："), "2 个文件，1 个文件夹");
+    EXPECT_TRUE(dialog->rowText("大小：").endsWith("(6 字节)"));
+    delete dialog;
+
+    show(folder.path());
+    select({"a.txt", "b.txt", "c.txt"});
+    trigger("kezactinfo");
+    const QList<PropertiesDialog *> dialogs = window->findChildren<PropertiesDialog *>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->rowText("名称："), "a.txt");
+    EXPECT_EQ(dialogs.first()->rowText("类型："), "纯文本文档");
+    EXPECT_EQ(dialogs.first()->rowText("位置："), folder.path());
+    // The owner changes permission bits at once.
+    QCheckBox *othersWrite = dialogs.first()->permissionBox(S_IWOTH);
+    ASSERT_NE(othersWrite, nullptr);
+    othersWrite->setChecked(true);
+    EXPECT_TRUE(QFileInfo(folder.file("a.txt")).permissions() & QFile::WriteOther);
+    delete dialogs.first();
+}
+
+TEST_F(CommandsTest, FolderSizesAreWalkedOffTheWindowThread) {
+    const QString empty = makeFolder("empty");
+    const QString one = makeFolder("one");
+    const QString mega = makeFolder("mega");
+    make("one/byte", "x");
+    makeFolder("mega/deep");
+    make("mega/deep/file", QByteArray(1048576, 'x'));
+    make("plain.txt", "abc");
+    show(folder.path());
+    EXPECT_EQ(list->view(), xz::ListViewStyle::Tile);
+    trigger("kezmenufoldersize");
+    EXPECT_EQ(list->view(), xz::ListViewStyle::Report);
+    // The command returned before the walk finished; the window answers meanwhile.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->folderSizer()->isRunning(); }, 5000));
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(list->itemDetail(row("empty"), FileListModel::SizeColumn), "0 KB");
+    EXPECT_EQ(list->itemDetail(row("one"), FileListModel::SizeColumn), "1 KB");
+    EXPECT_EQ(list->itemDetail(row("mega"), FileListModel::SizeColumn), "1,024 KB");
+    EXPECT_EQ(list->itemDetail(row("plain.txt"), FileListModel::SizeColumn), "1 KB");
+}
+
+TEST_F(CommandsTest, TerminalOpensInTheFirstSelectedFolderOrTheTreesFolder) {
+    makeFolder("work");
+    make("a.txt");
+    show(folder.path());
+    QList<QByteArray> started;
+    commands->setStartTerminal([&](const QByteArray &path) {
+        started << path;
+        return true;
+    });
+    select({"a.txt"});
+    trigger("kezmenucmd");
+    EXPECT_TRUE(started.isEmpty());
+    select({"work", "a.txt"});
+    trigger("kezmenucmd");
+    select({});
+    trigger("kezmenucmd");
+    EXPECT_EQ(started, (QList<QByteArray>{QFile::encodeName(folder.file("work")),
+                                          QFile::encodeName(folder.path())}));
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// Copy, move, link, rename and new items on real trees, compared with cp -a and mv.
+#include "fileopsfixture.h"
+
+#include "fileops/pathtext.h"
+
+using namespace fileopstest;
+
+namespace {
+
+std::uint64_t blocksOf(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_blocks) : 0;
+}
+
+// A folder on another file system than /tmp, for moves across devices; empty when none.
+std::string otherDeviceBase() {
+    struct stat a, b;
+    if (stat("/tmp", &a) == 0 && stat("/dev/shm", &b) == 0 && a.st_dev != b.st_dev &&
+        access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return {};
+}
+
+} // namespace
+
+TEST(CopyMove, CopyMatchesCpArchive) {
+    TempDir dir;
+    makeSampleTree(dir.path("src"));
+    dir.folder("ours");
+    dir.folder("theirs");
+    Engine engine(dir);
+    JobResult result = engine.run(spec(Operation::Copy, {dir.path("src")}, dir.path("ours")));
+    EXPECT_EQ(result.outcome, JobOutcome::Done) << result.message;
+    EXPECT_EQ(result.itemsFailed, 0u) << result.message;
+    shell("cp -a '" + dir.path("src") + "' '" + dir.path("theirs") + "/'");
+    EXPECT_EQ(signature(dir.path("ours/src")), signature(dir.path("theirs/src")));
+    EXPECT_NE(signature(dir.path("ours/src")).find("xattr=kept"), std::string::npos)
+        << "the test file system keeps user xattrs, so the copy must too";
+    EXPECT_LE(blocksOf(dir.path("ours/src/sparse.bin")), blocksOf(dir.path("src/sparse.bin")) + 64)
+        << "the sparse file was filled in";
+    EXPECT_EQ(result.created, std::vector<std::string>{dir.path("ours/src")});
+    EXPECT_EQ(partialFilesBelow(dir.root()), "");
+}
+
+TEST(CopyMove, MoveMatchesMvOnOneAndAcrossFileSystems) {
+    std::vector<std::string> bases = {"/tmp"};
+    if (!otherDeviceBase().empty())
+        bases.push_back(otherDeviceBase());
+    for (const std::string &targetBase : bases) {
+        SCOPED_TRACE(targetBase);
+        TempDir dir;
+        TempDir target(targetBase);
+        makeSampleTree(dir.path("src"));
+        shell("cp -a '" + dir.path("src") + "' '" + dir.path("reference") + "'");
+        shell("cp -a '" + dir.path("src") + "' '" + dir.path("src2") + "'");
+        Engine engine(dir);
+        JobResult result = engine.run(spec(Operation::Move, {dir.path("src")}, target.root()));
+        EXPECT_EQ(result.outcome, JobOutcome::Done) << result.message;
+        EXPECT_FALSE(exists(dir.path("src")));
+        shell("mkdir '" + target.path("mv") + "' && mv '" + dir.path("src2") + "' '" +
+              target.path("mv") + "/src'");
+        EXPECT_EQ(signature(target.path("src")), signature(target.path("mv/src")));
+        EXPECT_EQ(signature(target.path("src")), signature(dir.path("reference")));
+    }
+}
+
+TEST(CopyMove, ConflictAnswers) {
+    struct Case {
+        const char *name;
+        ConflictChoice choice;
+        std::string expectedOld; // content at the old name afterwards
+        const char *keptCopy;    // an extra name that must exist, or null
+    };
+    const Case cases[] = {
+        {"replace", ConflictChoice::Replace, "new", nullptr},
+        {"skip", ConflictChoice::Skip, "old", nullptr},
+        {"keep both", ConflictChoice::KeepBoth, "old", "报告 (2).txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.folder("src");
+        dir.folder("dst");
+        writeFile(dir.path("src/报告.txt"), "new");
+        writeFile(dir.path("dst/报告.txt"), "old");
+        Engine engine(dir);
+        engine.listener.onConflict = [&](const ConflictQuestion &) {
+            return ConflictAnswer{c.choice, false};
+        };
+        JobResult result =
+            engine.run(spec(Operation::Copy, {dir.path("src/报告.txt")}, dir.path("dst")));
+        EXPECT_EQ(result.outcome, JobOutcome::Done);
+        ASSERT_EQ(engine.listener.conflicts.size(), 1u);
+        const ConflictQuestion &q = engine.listener.conflicts[0];
+        EXPECT_EQ(q.source.size, 3u);
+        EXPECT_EQ(q.target.path, dir.path("dst/报告.txt"));
+        EXPECT_GT(q.target.mtimeSec, 0);
+        EXPECT_EQ(q.keepBothName, "报告 (2).txt");
+        EXPECT_FALSE(q.canMerge);
+        EXPECT_EQ(readFile(dir.path("dst/报告.txt")), c.expectedOld);
+        if (c.keptCopy) {
+            EXPECT_EQ(readFile(dir.path("dst/") + c.keptCopy), "new");
+        }
+        EXPECT_EQ(readFile(dir.path("src/报告.txt")), "new");
+        EXPECT_EQ(partialFilesBelow(dir.root()), "");
+    }
+}
+
+TEST(CopyMove, MergeFoldersAndApplyToAll) {
+    TempDir dir;
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "only-new.txt"})
+        writeFile(dir.folder("src/box") + "/" + name, std::string("new ") + name);
+    dir.folder("dst/box");
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "only-old.txt"})
+        writeFile(dir.path("dst/box/") + name, "old");
+    writeFile(dir.path("dst/box/a (2).txt"), "taken");
+    Engine engine(dir);
+    engine.listener.onConflict = [](const ConflictQuestion &q) {
+        return q.canMerge ? ConflictAnswer{ConflictChoice::Merge, false}
+                          : ConflictAnswer{ConflictChoice::KeepBoth, true};
+    };
+    JobResult result = engine.run(spec(Operation::Copy, {dir.path("src/box")}, dir.path("dst")));
+    EXPECT_EQ(result.outcome, JobOutcome::Done);
+    // One folder question and one file question: the file answer applied to the other two.
+    EXPECT_EQ(engine.listener.conflicts.size(), 2u);
+    EXPECT_EQ(readFile(dir.path("dst/box/a.txt")), "old");
+    EXPECT_EQ(readFile(dir.path("dst/box/a (2).txt")), "taken");
+    EXPECT_EQ(readFile(dir.path("dst/box/a (3).txt")), "new a.txt");
+    EXPECT_EQ(readFile(dir.path("dst/box/b (2).txt")), "new b.txt");
+    EXPECT_EQ(readFile(dir.path("dst/box/c (2).txt")), "new c.txt");
+    EXPECT_EQ(readFile(dir.path("dst/box/only-new.txt")), "new only-new.txt");
+    EXPECT_EQ(readFile(dir.path("dst/box/only-old.txt")), "old");
+    // Undo of a merge trashes only what the copy made, never the folder that was there.
+    ASSERT_NE(engine.queue.undoLast(), 0u);
+    engine.queue.waitIdle();
+    EXPECT_TRUE(exists(dir.path("dst/box/only-old.txt")));
+    EXPECT_FALSE(exists(dir.path("dst/box/only-new.txt")));
+    EXPECT_FALSE(exists(dir.path("dst/box/b (2).txt")));
+}
+
+TEST(CopyMove, ReplaceFolderByFileKeepsOldUntilNewIsComplete) {
+    TempDir dir;
+    writeFile(dir.folder("src") + "/item", "file");
+    writeFile(dir.folder("dst/item") + "/old.txt", "old");
+    Engine engine(dir);
+    engine.listener.onConflict = [](const ConflictQuestion &) {
+        return ConflictAnswer{ConflictChoice::Replace, false};
+    };
+    JobResult result = engine.run(spec(Operation::Copy, {dir.path("src/item")}, dir.path("dst")));
+    EXPECT_EQ(result.outcome, JobOutcome::Done);
+    EXPECT_EQ(readFile(dir.path("dst/item")), "file");
+    EXPECT_EQ(shell("ls -A '" + dir.path("dst") + "'"), "item\n");
+}
+
+TEST(CopyMove, Refusals) {
+    TempDir dir;
+    writeFile(dir.folder("top/inner") + "/f", "x");
+    writeFile(dir.path("a.txt"), "a");
+    writeFile(dir.path("b.txt"), "b");
+    Engine engine(dir);
+    // A folder into its own subfolder, and into itself.
+    for (const std::string &target : {dir.path("top/inner"), dir.path("top")}) {
+        JobResult r = engine.run(spec(Operation::Copy, {dir.path("top")}, target));
+        EXPECT_EQ(r.itemsFailed, 1u);
+    }
+    JobResult moved = engine.run(spec(Operation::Move, {dir.path("top")}, dir.path("top/inner")));
+    EXPECT_EQ(moved.itemsFailed, 1u);
+    ASSERT_EQ(engine.listener.errors.size(), 3u);
+    EXPECT_EQ(engine.listener.errors[0].kind, ErrorKind::IntoItself);
+    EXPECT_FALSE(engine.listener.errors[0].canRetry);
+    EXPECT_EQ(shell("find '" + dir.path("top") + "' | wc -l"), "3\n");
+    // Moving an item onto itself.
+    JobResult same = engine.run(spec(Operation::Move, {dir.path("a.txt")}, dir.root()));
+    EXPECT_EQ(same.itemsFailed, 1u);
+    EXPECT_EQ(engine.listener.errors.back().kind, ErrorKind::SameItem);
+    // Copying an item into its own folder makes a numbered copy.
+    JobResult copied = engine.run(spec(Operation::Copy, {dir.path("a.txt")}, dir.root()));
+    EXPECT_EQ(copied.created, std::vector<std::string>{dir.path("a (2).txt")});
+    // Rename never replaces.
+    JobSpec rename = spec(Operation::Rename, {dir.path("a.txt")});
+    rename.name = "b.txt";
+    JobResult renamed = engine.run(rename);
+    EXPECT_EQ(renamed.itemsFailed, 1u);
+    EXPECT_EQ(readFile(dir.path("b.txt")), "b");
+    EXPECT_EQ(readFile(dir.path("a.txt")), "a");
+    EXPECT_TRUE(engine.listener.errors.back().canRename);
+    // A name longer than the file system takes is asked about, with a shorter suggestion.
+    writeFile(dir.path("short"), "s");
+    JobSpec tooLong = spec(Operation::Rename, {dir.path("short")});
+    tooLong.name = std::string(300, 'n');
+    engine.listener.onError = [](const ErrorQuestion &q) {
+        return q.canRename ? ErrorAnswer{ErrorChoice::Rename, q.suggestedName}
+                           : ErrorAnswer{ErrorChoice::Skip, {}};
+    };
+    JobResult shortened = engine.run(tooLong);
+    EXPECT_EQ(engine.listener.errors.back().kind, ErrorKind::NameTooLong);
+    EXPECT_TRUE(exists(dir.path(std::string(255, 'n'))));
+    EXPECT_EQ(shortened.itemsFailed, 0u);
+}
+
+TEST(CopyMove, NewItemsGetUniqueNames) {
+    TempDir dir;
+    Engine engine(dir);
+    writeFile(dir.path("模板.odt"), "template data");
+    std::vector<std::string> made;
+    for (int i = 0; i < 3; ++i) {
+        JobSpec folder = spec(Operation::NewFolder, {}, dir.root());
+        made.push_back(engine.run(folder).created.at(0));
+    }
+    JobSpec file = spec(Operation::NewFile, {}, dir.root());
+    made.push_back(engine.run(file).created.at(0));
+    JobSpec fromTemplate = spec(Operation::NewFromTemplate, {dir.path("模板.odt")}, dir.root());
+    made.push_back(engine.run(fromTemplate).created.at(0));
+    EXPECT_EQ(made,
+              (std::vector<std::string>{dir.path("新建文件夹"), dir.path("新建文件夹 (2)"),
+                                        dir.path("新建文件夹 (3)"), dir.path("新建文本文档.txt"),
+                                        dir.path("模板 (2).odt")}));
+    EXPECT_EQ(readFile(dir.path("模板 (2).odt")), "template data");
+    JobSpec link = spec(Operation::Link, {dir.path("模板.odt")}, dir.root());
+    EXPECT_EQ(engine.run(link).created.at(0), dir.path("模板 (3).odt"));
+    char target[256] = {};
+    readlink(dir.path("模板 (3).odt").c_str(), target, sizeof target - 1);
+    EXPECT_EQ(std::string(target), dir.path("模板.odt"));
+}
+
+TEST(CopyMove, NameRules) {
+    EXPECT_TRUE(hasWindowsInvalidCharacters("a:b"));
+    EXPECT_TRUE(hasWindowsInvalidCharacters("why?"));
+    EXPECT_TRUE(hasWindowsInvalidCharacters("trailing."));
+    EXPECT_FALSE(hasWindowsInvalidCharacters("报告 (2).txt"));
+    EXPECT_EQ(windowsSafeName("a:b?\"c\"."), "a_b__c__");
+    EXPECT_TRUE(refusesWindowsCharacters(0x4d44));  // vfat
+    EXPECT_FALSE(refusesWindowsCharacters(0xEF53)); // ext4
+    EXPECT_EQ(numberedName("报告.txt", 2, false), "报告 (2).txt");
+    EXPECT_EQ(numberedName("archive.tar.gz", 2, false), "archive.tar (2).gz");
+    EXPECT_EQ(numberedName(".bashrc", 2, false), ".bashrc (2)");
+    EXPECT_EQ(numberedName("v1.0", 3, true), "v1.0 (3)");
+    EXPECT_EQ(numberedName("a (2).txt", 3, false), "a (3).txt");
+}
+
+TEST(CopyMove, UndoOfEachKind) {
+    TempDir dir;
+    Engine engine(dir);
+    writeFile(dir.folder("a") + "/one.txt", "1");
+    dir.folder("b");
+    auto undo = [&] {
+        JobId id = engine.queue.undoLast();
+        EXPECT_NE(id, 0u);
+        engine.queue.waitIdle();
+        return engine.listener.result(id);
+    };
+    // copy -> the copy goes to the trash
+    engine.run(spec(Operation::Copy, {dir.path("a/one.txt")}, dir.path("b")));
+    EXPECT_EQ(engine.queue.journal().undoText(), "撤销 复制");
+    undo();
+    EXPECT_FALSE(exists(dir.path("b/one.txt")));
+    EXPECT_TRUE(exists(dir.path("Trash/files/one.txt")));
+    // move -> moved back
+    engine.run(spec(Operation::Move, {dir.path("a/one.txt")}, dir.path("b")));
+    undo();
+    EXPECT_EQ(readFile(dir.path("a/one.txt")), "1");
+    // move back refused when the old place is taken meanwhile
+    engine.run(spec(Operation::Move, {dir.path("a/one.txt")}, dir.path("b")));
+    writeFile(dir.path("a/one.txt"), "newcomer");
+    JobResult refused = undo();
+    EXPECT_EQ(refused.itemsFailed, 1u);
+    EXPECT_EQ(readFile(dir.path("a/one.txt")), "newcomer");
+    EXPECT_EQ(readFile(dir.path("b/one.txt")), "1");
+    // rename -> old name again
+    JobSpec rename = spec(Operation::Rename, {dir.path("b/one.txt")});
+    rename.name = "二.txt";
+    engine.run(rename);
+    EXPECT_EQ(readFile(dir.path("b/二.txt")), "1");
+    undo();
+    EXPECT_EQ(readFile(dir.path("b/one.txt")), "1");
+    // trash -> restored
+    engine.run(spec(Operation::Trash, {dir.path("b/one.txt")}));
+    EXPECT_FALSE(exists(dir.path("b/one.txt")));
+    undo();
+    EXPECT_EQ(readFile(dir.path("b/one.txt")), "1");
+    // new folder -> trashed
+    engine.run(spec(Operation::NewFolder, {}, dir.path("b")));
+    EXPECT_TRUE(exists(dir.path("b/新建文件夹")));
+    undo();
+    EXPECT_FALSE(exists(dir.path("b/新建文件夹")));
+    // permanent delete has no undo
+    engine.queue.journal().clear();
+    engine.run(spec(Operation::Delete, {dir.path("b/one.txt")}));
+    EXPECT_FALSE(exists(dir.path("b/one.txt")));
+    EXPECT_FALSE(engine.queue.journal().canUndo());
+    EXPECT_EQ(engine.queue.undoLast(), 0u);
+}

@@ -1,0 +1,327 @@
+// Real faults: cancel at random points, a full disk, unreadable and vanishing sources, a
+// vanishing target folder and a job killed in the middle of a move.
+#include "fileopsfixture.h"
+
+#include <chrono>
+#include <random>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace fileopstest;
+
+namespace {
+
+// A tmpfs of `size` mounted on a fresh folder, unmounted with the object; mounted() is false
+// where mounting is not permitted.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char *size) {
+        std::string options = std::string("size=") + size;
+        mounted_ = mount("tmpfs", dir_.root().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            umount2(dir_.root().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    std::string path(const std::string &relative) const { return dir_.path(relative); }
+    const std::string &root() const { return dir_.root(); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+std::string randomData(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string data(size, '\0');
+    for (char &c : data)
+        c = char(random());
+    return data;
+}
+
+// relative path -> content of every regular file below `root`.
+std::map<std::string, std::string> filesBelow(const std::string &root) {
+    std::map<std::string, std::string> out;
+    std::string list = shell("cd '" + root + "' 2>/dev/null && find . -type f -print0");
+    for (std::size_t pos = 0; pos < list.size();) {
+        std::size_t end = list.find('\0', pos);
+        std::string rel = list.substr(pos + 2, end - pos - 2);
+        out[rel] = readFile(root + "/" + rel);
+        pos = end + 1;
+    }
+    return out;
+}
+
+// A tree with many small files, some big ones and a non-UTF-8 name.
+void makeBusyTree(const std::string &root) {
+    mkdir(root.c_str(), 0755);
+    for (int d = 0; d < 4; ++d) {
+        std::string sub = root + "/dir" + std::to_string(d);
+        mkdir(sub.c_str(), 0755);
+        for (int f = 0; f < 40; ++f)
+            writeFile(sub + "/f" + std::to_string(f), randomData(3000 + f, unsigned(d * 100 + f)));
+    }
+    for (int b = 0; b < 4; ++b)
+        writeFile(root + "/big" + std::to_string(b) + ".bin", randomData(6u << 20, unsigned(b)));
+    writeFile(root + "/" + GbkName, "gbk");
+}
+
+// Every file of `before` (relative to the source root) is whole at the source or at the
+// target, and nothing at the target is a torn or foreign file.
+void expectEachFileWholeSomewhere(const std::map<std::string, std::string> &before,
+                                  const std::string &sourceRoot, const std::string &targetRoot) {
+    std::map<std::string, std::string> atSource = filesBelow(sourceRoot);
+    std::map<std::string, std::string> atTarget = filesBelow(targetRoot);
+    for (const auto &[rel, content] : before) {
+        bool whole = (atSource.count(rel) && atSource[rel] == content) ||
+                     (atTarget.count(rel) && atTarget[rel] == content);
+        EXPECT_TRUE(whole) << rel;
+    }
+    for (const auto &[rel, content] : atTarget) {
+        ASSERT_TRUE(before.count(rel)) << "unexpected file at the target: " << rel;
+        EXPECT_TRUE(before.at(rel) == content) << "partial file at the target: " << rel;
+    }
+}
+
+std::string otherDeviceBase() {
+    struct stat a, b;
+    if (stat("/tmp", &a) == 0 && stat("/dev/shm", &b) == 0 && a.st_dev != b.st_dev &&
+        access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return "/tmp";
+}
+
+// Runs `body` as an unprivileged user (root reads every file whatever its mode): in a child
+// process that dropped to "nobody" when running as root, else here. Returns its result.
+int runUnprivileged(const std::function<int()> &body) {
+    if (geteuid() != 0)
+        return body();
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+} // namespace
+
+TEST(Faults, CancelAtRandomPointsKeepsSourcesAndLeavesNoPartialFile) {
+    std::mt19937 random(20261212);
+    for (Operation op : {Operation::Copy, Operation::Move}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(std::string(operationText(op)) + " round " + std::to_string(round));
+            TempDir dir;
+            TempDir target(op == Operation::Move ? otherDeviceBase() : "/tmp");
+            makeBusyTree(dir.path("src"));
+            const std::map<std::string, std::string> before = filesBelow(dir.path("src"));
+            Engine engine(dir);
+            JobId id = engine.queue.submit(spec(op, {dir.path("src")}, target.root()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 120));
+            engine.queue.cancel(id);
+            engine.queue.waitIdle();
+            JobResult result = engine.listener.result(id);
+            EXPECT_NE(result.outcome, JobOutcome::Failed) << result.message;
+            if (op == Operation::Copy) {
+                EXPECT_EQ(filesBelow(dir.path("src")), before) << "a source changed";
+            }
+            expectEachFileWholeSomewhere(before, dir.path("src"), target.path("src"));
+            EXPECT_EQ(partialFilesBelow(target.root()), "");
+        }
+    }
+}
+
+TEST(Faults, PauseHoldsTheJobUntilResumed) {
+    TempDir dir;
+    makeBusyTree(dir.path("src"));
+    dir.folder("dst");
+    Engine engine(dir);
+    std::atomic<bool> paused{false};
+    engine.listener.onProgress = [&](const JobProgress &p) {
+        if (p.paused)
+            paused = true;
+    };
+    JobId id = engine.queue.submit(spec(Operation::Copy, {dir.path("src")}, dir.path("dst")));
+    engine.queue.pause(id);
+    while (!paused)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<JobProgress> a = engine.queue.jobs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<JobProgress> b = engine.queue.jobs();
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_TRUE(b[0].paused);
+    EXPECT_EQ(a[0].bytesDone, b[0].bytesDone);
+    engine.queue.resume(id);
+    engine.queue.waitIdle();
+    EXPECT_EQ(engine.listener.result(id).outcome, JobOutcome::Done);
+    EXPECT_EQ(filesBelow(dir.path("dst/src")), filesBelow(dir.path("src")));
+}
+
+TEST(Faults, FullDiskStopsCopyOverwriteAndMoveWithEverythingWhole) {
+    SmallDisk disk("1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    TempDir dir;
+    const std::string small = randomData(10000, 1), big = randomData(2u << 20, 2);
+    writeFile(dir.folder("src") + "/small.txt", small);
+    writeFile(dir.path("src/big.bin"), big);
+
+    // Copy: the job asks, the user cancels; the small file is there, the big one is not.
+    {
+        Engine engine(dir);
+        engine.listener.onError = [](const ErrorQuestion &) {
+            return ErrorAnswer{ErrorChoice::Cancel, {}};
+        };
+        JobResult r = engine.run(spec(
+            Operation::Copy, {dir.path("src/small.txt"), dir.path("src/big.bin")}, disk.root()));
+        EXPECT_EQ(r.outcome, JobOutcome::Failed);
+        EXPECT_NE(r.message.find("目标磁盘空间不足"), std::string::npos) << r.message;
+        ASSERT_EQ(engine.listener.errors.size(), 1u);
+        EXPECT_EQ(engine.listener.errors[0].kind, ErrorKind::NoSpace);
+        EXPECT_EQ(readFile(disk.path("small.txt")), small);
+        EXPECT_EQ(shell("ls -A '" + disk.root() + "'"), "small.txt\n");
+    }
+    // Overwrite: the old target stays as it was.
+    {
+        writeFile(disk.path("big.bin"), "old target");
+        Engine engine(dir);
+        engine.listener.onConflict = [](const ConflictQuestion &) {
+            return ConflictAnswer{ConflictChoice::Replace, false};
+        };
+        JobResult r = engine.run(spec(Operation::Copy, {dir.path("src/big.bin")}, disk.root()));
+        EXPECT_EQ(r.itemsFailed, 1u);
+        EXPECT_EQ(readFile(disk.path("big.bin")), "old target");
+        EXPECT_EQ(shell("ls -A '" + disk.root() + "'"), "big.bin\nsmall.txt\n");
+    }
+    EXPECT_EQ(readFile(dir.path("src/big.bin")), big);
+    EXPECT_EQ(readFile(dir.path("src/small.txt")), small);
+
+    // Move across devices: what fits moves, the rest stays whole at the source.
+    shell("rm -f '" + disk.root() + "'/*");
+    for (int i = 0; i < 5; ++i)
+        writeFile(dir.folder("move") + "/part" + std::to_string(i), randomData(300000, 10 + i));
+    const std::map<std::string, std::string> before = filesBelow(dir.path("move"));
+    Engine engine(dir);
+    engine.listener.onError = [](const ErrorQuestion &) {
+        return ErrorAnswer{ErrorChoice::Cancel, {}};
+    };
+    JobResult r = engine.run(spec(Operation::Move, {dir.path("move")}, disk.root()));
+    EXPECT_EQ(r.outcome, JobOutcome::Failed);
+    expectEachFileWholeSomewhere(before, dir.path("move"), disk.path("move"));
+    std::map<std::string, std::string> moved = filesBelow(disk.path("move"));
+    EXPECT_FALSE(moved.empty());
+    for (const auto &entry : moved)
+        EXPECT_FALSE(exists(dir.path("move/" + entry.first))) << "copied but not deleted";
+}
+
+TEST(Faults, UnreadableSourceIsSkippedOrRetried) {
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retry" : "skip");
+        TempDir dir;
+        chmod(dir.root().c_str(), 0777);
+        writeFile(dir.folder("src") + "/a.txt", "a");
+        writeFile(dir.path("src/secret.txt"), "secret");
+        writeFile(dir.path("src/c.txt"), "c");
+        chmod(dir.path("src/secret.txt").c_str(), 0);
+        dir.folder("dst");
+        if (geteuid() == 0) {
+            chown(dir.path("src/secret.txt").c_str(), 65534, 65534);
+            chown(dir.path("dst").c_str(), 65534, 65534);
+        }
+        int rc = runUnprivileged([&] {
+            Engine engine(dir);
+            engine.listener.onError = [&](const ErrorQuestion &q) {
+                if (!retry)
+                    return ErrorAnswer{ErrorChoice::Skip, {}};
+                chmod(q.path.c_str(), 0644); // the user fixed it, then retries
+                return ErrorAnswer{ErrorChoice::Retry, {}};
+            };
+            JobResult r = engine.run(
+                spec(Operation::Copy,
+                     {dir.path("src/a.txt"), dir.path("src/secret.txt"), dir.path("src/c.txt")},
+                     dir.path("dst")));
+            if (engine.listener.errors.size() != 1 ||
+                engine.listener.errors[0].kind != ErrorKind::Permission)
+                return 1;
+            if (r.itemsFailed != (retry ? 0u : 1u) || r.outcome != JobOutcome::Done)
+                return 2;
+            return 0;
+        });
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(readFile(dir.path("dst/a.txt")), "a");
+        EXPECT_EQ(readFile(dir.path("dst/c.txt")), "c");
+        EXPECT_EQ(exists(dir.path("dst/secret.txt")), retry);
+        EXPECT_EQ(partialFilesBelow(dir.root()), "");
+    }
+}
+
+TEST(Faults, SourceOrTargetVanishingDuringTheJob) {
+    TempDir dir;
+    for (const char *name : {"a", "b", "c"})
+        writeFile(dir.folder("src") + "/" + name, name);
+    dir.folder("dst");
+    {
+        Engine engine(dir);
+        std::atomic<bool> removed{false};
+        engine.listener.onProgress = [&](const JobProgress &p) {
+            if (p.phase == JobPhase::Working && !removed.exchange(true))
+                unlink(dir.path("src/b").c_str());
+        };
+        JobResult r = engine.run(spec(Operation::Copy,
+                                      {dir.path("src/a"), dir.path("src/b"), dir.path("src/c")},
+                                      dir.path("dst")));
+        EXPECT_EQ(r.outcome, JobOutcome::Done);
+        EXPECT_EQ(r.itemsFailed, 1u);
+        ASSERT_EQ(engine.listener.errors.size(), 1u);
+        EXPECT_EQ(engine.listener.errors[0].kind, ErrorKind::SourceMissing);
+        EXPECT_EQ(shell("ls '" + dir.path("dst") + "'"), "a\nc\n");
+    }
+    {
+        Engine engine(dir);
+        std::atomic<bool> removed{false};
+        engine.listener.onProgress = [&](const JobProgress &p) {
+            if (p.phase == JobPhase::Working && !removed.exchange(true))
+                shell("rm -rf '" + dir.path("dst") + "'");
+        };
+        engine.listener.onError = [](const ErrorQuestion &) {
+            return ErrorAnswer{ErrorChoice::Cancel, {}};
+        };
+        JobResult r = engine.run(
+            spec(Operation::Move, {dir.path("src/a"), dir.path("src/c")}, dir.path("dst")));
+        EXPECT_EQ(r.outcome, JobOutcome::Failed);
+        ASSERT_EQ(engine.listener.errors.size(), 1u);
+        EXPECT_EQ(engine.listener.errors[0].kind, ErrorKind::TargetMissing);
+        EXPECT_FALSE(exists(dir.path("dst")));
+        EXPECT_EQ(shell("ls '" + dir.path("src") + "'"), "a\nc\n");
+    }
+}
+
+TEST(Faults, MoveKilledMidwayLeavesEveryItemWholeSomewhere) {
+    std::mt19937 random(7);
+    for (const std::string &targetBase : {otherDeviceBase(), std::string("/tmp")}) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(targetBase + " round " + std::to_string(round));
+            TempDir dir;
+            TempDir target(targetBase);
+            makeBusyTree(dir.path("src"));
+            const std::map<std::string, std::string> before = filesBelow(dir.path("src"));
+            pid_t child = fork();
+            if (child == 0) {
+                Engine engine(dir);
+                engine.run(spec(Operation::Move, {dir.path("src")}, target.root()));
+                _exit(0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 150));
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            expectEachFileWholeSomewhere(before, dir.path("src"), target.path("src"));
+        }
+    }
+}
