@@ -8,34 +8,51 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Sums the folder open in `reader` and walks its sub-folders; `readers[depth]` is reused
-// for every folder at that depth so the walk allocates only while folders grow.
-void sumOpenFolder(std::vector<std::unique_ptr<TDirEnumerator>> &readers, size_t depth,
-                   const std::atomic<bool> &cancel, FolderTreeTotals &totals) {
-    TDirEnumerator &reader = *readers[depth];
+// Folders this deep and deeper are closed once read and their sub-folders opened by full path,
+// so a very deep tree never holds more than this many directory handles at once.
+constexpr size_t kHeldLevels = 64;
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// One folder of the walk: its handle (or -1 once closed), its path and the sub-folders still
+// to enter.
+struct Frame {
+    int fd = -1;
+    std::string path;
     std::vector<std::string> folders;
+    size_t next = 0;
+};
+
+// Reads the folder open as `frame.fd` with `reader`, adds its files to `totals` and notes its
+// sub-folders in the frame.
+void sumFolder(TDirEnumerator &reader, Frame &frame, const std::atomic<bool> &cancel,
+               FolderTreeTotals &totals) {
+    if (!reader.ReadFrom(frame.fd))
+        return;
     reader.ForEach([&](const TDirEnumerator::Entry &entry) {
         if (cancel.load(std::memory_order_relaxed))
             return false;
-        const std::string name(entry.Name);
         if (entry.Type == DT_DIR) {
-            folders.push_back(name);
+            frame.folders.emplace_back(entry.Name);
             return true;
         }
         if (entry.Type != DT_REG && entry.Type != DT_UNKNOWN) {
             ++totals.files;
             return true;
         }
+        const std::string name(entry.Name);
         struct stat status {};
-        if (fstatat(reader.Fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(frame.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return true;
         if (S_ISDIR(status.st_mode)) {
-            folders.push_back(name);
+            frame.folders.push_back(name);
             return true;
         }
         ++totals.files;
@@ -43,26 +60,44 @@ void sumOpenFolder(std::vector<std::unique_ptr<TDirEnumerator>> &readers, size_t
             totals.bytes += static_cast<std::uint64_t>(status.st_size);
         return true;
     });
-    if (readers.size() <= depth + 1)
-        readers.push_back(std::make_unique<TDirEnumerator>());
-    for (const std::string &folder : folders) {
-        if (cancel.load(std::memory_order_relaxed))
-            break;
-        ++totals.folders;
-        if (readers[depth + 1]->Read(reader.Fd(), folder.c_str()))
-            sumOpenFolder(readers, depth + 1, cancel, totals);
-        readers[depth + 1]->Close();
-    }
+}
+
+void closeFrame(Frame &frame) {
+    if (frame.fd >= 0)
+        close(frame.fd);
+    frame.fd = -1;
 }
 
 } // namespace
 
 FolderTreeTotals WalkFolderTree(const std::string &path, const std::atomic<bool> &cancel) {
     FolderTreeTotals totals;
-    std::vector<std::unique_ptr<TDirEnumerator>> readers;
-    readers.push_back(std::make_unique<TDirEnumerator>());
-    if (readers[0]->Read(-1, path.c_str()))
-        sumOpenFolder(readers, 0, cancel, totals);
+    TDirEnumerator reader;
+    std::vector<Frame> stack;
+    const int rootFd = open(path.c_str(), kOpenFlags);
+    if (rootFd < 0)
+        return totals;
+    stack.push_back(Frame{rootFd, path, {}, 0});
+    sumFolder(reader, stack.back(), cancel, totals);
+    while (!stack.empty()) {
+        if (stack.size() > kHeldLevels)
+            closeFrame(stack.back());
+        Frame &top = stack.back();
+        if (cancel.load(std::memory_order_relaxed) || top.next == top.folders.size()) {
+            closeFrame(top);
+            stack.pop_back();
+            continue;
+        }
+        const std::string &name = top.folders[top.next++];
+        ++totals.folders;
+        std::string childPath = top.path + (top.path.ends_with('/') ? "" : "/") + name;
+        const int fd = top.fd >= 0 ? openat(top.fd, name.c_str(), kOpenFlags)
+                                   : open(childPath.c_str(), kOpenFlags);
+        if (fd < 0)
+            continue;
+        stack.push_back(Frame{fd, std::move(childPath), {}, 0});
+        sumFolder(reader, stack.back(), cancel, totals);
+    }
     return totals;
 }
 

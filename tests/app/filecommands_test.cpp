@@ -231,8 +231,11 @@ TEST_F(CommandsTest, PasteCopiesAndMovesAndClearsAPastedCut) {
 
     // Undo names the last job and takes the link away again.
     QAction *undo = window->findChild<QAction *>("kezmenuundo");
-    EXPECT_TRUE(eventually([&] { return undo->isEnabled(); }));
-    EXPECT_TRUE(undo->text().startsWith("撤销 ")) << undo->text().toStdString();
+    // The link job is undoable once it has ended (synced and journalled), not when the link
+    // appears; until then the undo item still names the move before it.
+    EXPECT_TRUE(eventually([&] {
+        return undo->isEnabled() && undo->text().startsWith("撤销 创建快捷方式");
+    })) << undo->text().toStdString();
     undo->trigger();
     EXPECT_TRUE(eventually([&] { return !QFileInfo(links + "/x.txt").isSymLink(); }));
 }
