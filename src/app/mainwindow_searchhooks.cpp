@@ -4,6 +4,7 @@
 #include "filelist/filelistview.h"
 #include "navigation/navigator.h"
 #include "searchui/searchform.h"
+#include "searchui/searchresultview.h"
 
 #include <QToolButton>
 
@@ -17,6 +18,9 @@ void Tkezmainf::kezbtnsearchClick() {
     auto *form = new Tkezsearchform;
     kezsearchform = form;
     form->setMessageSink([this](const QString &text, int kind) { kezshowmessage(text, kind); });
+    form->resultList()->setFileWork(fileWork_);
+    form->resultList()->setMessageSink(
+        [this](const QString &text, int kind) { kezshowmessage(text, kind); });
     form->setFolderOpener([this](const ShellItem &folder) {
         if (navigator_)
             navigator_->openFolder(folder);

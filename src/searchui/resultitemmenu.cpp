@@ -1,6 +1,8 @@
 // ResultItemMenu: open, containing folder, clipboard and properties of result items.
 #include "searchui/resultitemmenu.h"
 
+#include "core/kezstr.h"
+#include "filelist/filework.h"
 #include "filelist/listrules.h"
 #include "searchui/searchresultmodel.h"
 #include "searchui/searchresultview.h"
@@ -11,15 +13,22 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
 
 // Several items opened at once start one application each; more than this is surely a slip.
 constexpr int kOpenAtOnceLimit = 16;
+
+QString text(KezStr id) {
+    return QString::fromUtf8(kezstr(id));
+}
 
 QString timeText(const QDateTime &time) {
     return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
@@ -46,10 +55,12 @@ ResultItemMenu::ResultItemMenu(SearchResultView *view, QWidget *parent)
     add("kezfindcut", QStringLiteral("剪切"), any, [this] { putOnClipboard(true); });
     add("kezfindcopy", QStringLiteral("复制"), any, [this] { putOnClipboard(false); });
     addSeparator();
-    // Without the program's file operations these would have to delete or rename in place
-    // with no undo and no conflict question; they stay off rather than risk an item.
-    add("kezfinddelete", QStringLiteral("删除"), false, [] {});
-    add("kezfindrename", QStringLiteral("重命名"), false, [] {});
+    // Both go through the program's file operations (trash with undo, a rename that never
+    // replaces); without them they stay off.
+    const bool canWork = view_->fileWork() != nullptr;
+    add("kezfinddelete", QStringLiteral("删除"), any && canWork, &ResultItemMenu::trashSelected);
+    add("kezfindrename", QStringLiteral("重命名"), rows.size() == 1 && canWork,
+        &ResultItemMenu::renameSelected);
     addSeparator();
     add("kezfindproperties", QStringLiteral("属性"), any, &ResultItemMenu::showProperties);
 }
@@ -135,4 +146,83 @@ void ResultItemMenu::showProperties() {
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     form->addRow(buttons);
     dialog->show();
+}
+
+bool ResultItemMenu::confirm(SearchResultView *view, const QString &question) {
+    if (view->confirmer())
+        return view->confirmer()(question);
+    return QMessageBox::question(view->window(), view->window()->windowTitle(), question) ==
+           QMessageBox::Yes;
+}
+
+void ResultItemMenu::trashSelected() {
+    FileWork *work = view_->fileWork();
+    const QList<int> rows = view_->selectedRows();
+    if (!work || rows.isEmpty())
+        return;
+    QList<QByteArray> paths;
+    for (int row : rows)
+        paths.append(view_->model()->pathAt(row));
+    const QString question =
+        rows.size() == 1
+            ? text(KezStr::ConfirmTrashOne)
+                  .replace(QLatin1String("%s"), view_->model()->itemAt(rows.first()).displayName())
+            : text(KezStr::ConfirmTrashMany)
+                  .replace(QLatin1String("%d"), QString::number(rows.size()));
+    if (!confirm(view_, question))
+        return;
+    QPointer<SearchResultView> view(view_);
+    QPointer<FileWork> guardedWork(work);
+    // The trashed hits leave the list when the job has ended; a row whose path changed in the
+    // meantime (the list was sorted or searched again) is left to the list's own vanish check.
+    auto ended = std::make_shared<QMetaObject::Connection>();
+    *ended = connect(work, &FileWork::undoChanged, view_, [view, rows, paths, ended] {
+        QObject::disconnect(*ended);
+        if (!view)
+            return;
+        QList<int> same;
+        for (int i = 0; i < rows.size(); ++i)
+            if (view->model()->pathAt(rows[i]) == paths[i])
+                same.append(rows[i]);
+        view->model()->dropVanished(same);
+    });
+    work->trash(paths, [view, guardedWork](const QList<QByteArray> &untrashable) {
+        // Items on a volume without a usable trash are deleted only on the user's word.
+        if (!view || !guardedWork || untrashable.isEmpty())
+            return;
+        if (confirm(view, text(KezStr::TrashUnavailable)))
+            guardedWork->deletePermanently(untrashable);
+    });
+}
+
+void ResultItemMenu::renameSelected() {
+    FileWork *work = view_->fileWork();
+    const QList<int> rows = view_->selectedRows();
+    if (!work || rows.size() != 1)
+        return;
+    const int row = rows.first();
+    const QByteArray path = view_->model()->pathAt(row);
+    const ShellItem item = view_->model()->itemAt(row);
+    const QString oldName = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    const QString newName =
+        view_->renamePrompt()
+            ? view_->renamePrompt()(oldName)
+            : QInputDialog::getText(view_->window(), QStringLiteral("重命名"),
+                                    QStringLiteral("新名称："), QLineEdit::Normal, oldName);
+    if (newName.isEmpty() || newName == oldName)
+        return;
+    const QByteArray newBytes = QFile::encodeName(newName);
+    QPointer<SearchResultView> view(view_);
+    const QByteArray newPath = path.left(path.lastIndexOf('/') + 1) + newBytes;
+    work->rename(path, newBytes, [view, row, path, newPath](const QString &error) {
+        if (!view)
+            return;
+        if (!error.isEmpty()) {
+            view->showMessage(error, 3);
+            return;
+        }
+        // The row follows its item when the list still holds it where it was.
+        if (view->model()->pathAt(row) == path)
+            view->model()->renameRow(row, newPath);
+    });
 }

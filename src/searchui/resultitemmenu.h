@@ -9,9 +9,10 @@ class SearchResultView;
 
 // Commands on the selected hits where they were found: 打开, 打开所在文件夹, 剪切, 复制, 删除,
 // 重命名, 属性. Copy and cut put the items on the clipboard in the formats other file
-// managers paste (URI list, the GNOME and KDE cut/copy markers, plain paths). Delete and
-// rename stay disabled until the program's own file operations can run them (no item is ever
-// replaced or lost by this menu). Built for one pop-up on the UI thread.
+// managers paste (URI list, the GNOME and KDE cut/copy markers, plain paths). Delete moves
+// the items to the trash after a question and rename asks for the new name; both run
+// through the view's FileWork (so a taken name is refused, never replaced) and are off
+// without one. Built for one pop-up on the UI thread.
 class ResultItemMenu : public QMenu {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ private:
     void openContainingFolder();
     void putOnClipboard(bool cut);
     void showProperties();
+    void trashSelected();
+    void renameSelected();
+    static bool confirm(SearchResultView *view, const QString &question);
     QList<QByteArray> selectedPaths() const;
 
     SearchResultView *view_;

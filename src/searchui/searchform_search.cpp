@@ -219,7 +219,8 @@ void Tkezsearchform::kezsearchfileSearchBegin() {
     StartTime_ = tickCount();
     setStatus1(QString::fromUtf8(kezstr(KezStr::SearchRunning)));
     sinceApply_.invalidate();
-    sincePump_.start();
+    // The first entry pumps at once so the new status and button states paint before the walk.
+    sincePump_.invalidate();
 }
 
 void Tkezsearchform::onHitsPosted() {
@@ -249,7 +250,7 @@ void Tkezsearchform::applyPendingHits() {
 }
 
 void Tkezsearchform::pumpCallerThread() {
-    if (sincePump_.elapsed() < kCallerThreadPumpMs)
+    if (sincePump_.isValid() && sincePump_.elapsed() < kCallerThreadPumpMs)
         return;
     QApplication::processEvents();
     sincePump_.start();

@@ -101,6 +101,7 @@ void SearchResultModel::clear() {
     rows_.clear();
     rows_.shrink_to_fit();
     items_.clear();
+    renamedPaths_.clear();
     vanished_.clear();
     ++generation_;
     sortColumn_ = -1;
@@ -124,7 +125,21 @@ void SearchResultModel::appendHits(SearchHitTable &&hits) {
 QByteArray SearchResultModel::pathAt(int row) const {
     if (row < 0 || row >= itemCount())
         return QByteArray();
-    return bytesOf(table_->path(rows_[size_t(row)]));
+    return hitPath(rows_[size_t(row)]);
+}
+
+QByteArray SearchResultModel::hitPath(uint32_t hit) const {
+    const auto renamed = renamedPaths_.constFind(hit);
+    return renamed != renamedPaths_.constEnd() ? *renamed : bytesOf(table_->path(hit));
+}
+
+void SearchResultModel::renameRow(int row, const QByteArray &newPath) {
+    if (row < 0 || row >= itemCount())
+        return;
+    const uint32_t hit = rows_[size_t(row)];
+    renamedPaths_.insert(hit, newPath);
+    items_.remove(hit);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 QByteArray SearchResultModel::folderAt(int row) const {
@@ -147,7 +162,7 @@ ShellItem SearchResultModel::itemAt(int row) const {
         return *it;
     if (items_.size() >= kItemCacheLimit)
         items_.clear();
-    const ShellItem item = ShellItem::fromPath(bytesOf(table_->path(hit)));
+    const ShellItem item = ShellItem::fromPath(hitPath(hit));
     items_.insert(hit, item);
     if (!item.exists())
         noteVanished(hit);
@@ -256,7 +271,7 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const {
         return int((index.column() == SizeColumn ? Qt::AlignRight : Qt::AlignLeft) |
                    Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        return QFile::decodeName(bytesOf(table_->path(hit)));
+        return QFile::decodeName(hitPath(hit));
     default:
         return QVariant();
     }

@@ -48,6 +48,8 @@ public:
     int itemCount() const { return int(rows_.size()); }
     QByteArray pathAt(int row) const;
     QByteArray folderAt(int row) const;
+    // The row's item was renamed to `newPath` (same folder); the row shows the new name.
+    void renameRow(int row, const QByteArray &newPath);
     bool isFolderHit(int row) const;
     // The row's shell item (status read on first use); invalid when the row is out of range.
     ShellItem itemAt(int row) const;
@@ -82,6 +84,7 @@ signals:
 
 private:
     QString folderText(uint32_t hit) const;
+    QByteArray hitPath(uint32_t hit) const;
     void applyOrder(std::vector<uint32_t> &&order);
     void noteVanished(uint32_t hit) const;
     void removeVanished();
@@ -89,6 +92,7 @@ private:
     std::shared_ptr<SearchHitChunks> table_;
     std::vector<uint32_t> rows_;               // row -> hit index
     mutable QHash<uint32_t, ShellItem> items_; // hit index -> item, for shown rows
+    QHash<uint32_t, QByteArray> renamedPaths_; // hit index -> path after a rename here
     mutable QList<uint32_t> vanished_;
     mutable bool vanishQueued_ = false;
     quint64 generation_ = 0; // bumped whenever rows come or go

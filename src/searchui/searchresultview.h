@@ -2,9 +2,13 @@
 #pragma once
 
 #include "core/viewcode.h"
+#include "filelist/filework.h"
 #include "platform/shellitem.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class DetailsTable;
 class FileListDelegate;
@@ -46,6 +50,26 @@ public:
     // Opens the item of a row as a double-click does; false when nothing could be opened.
     bool openRow(int row);
 
+    // The file operations that delete and rename hits where they were found; without them
+    // the item menu leaves 删除 and 重命名 off.
+    void setFileWork(FileWork *work) { fileWork_ = work; }
+    FileWork *fileWork() const { return fileWork_; }
+    // Where the item menu reports refusals and failures (a balloon of the main window).
+    using ShowMessage = std::function<void(const QString &text, int infoType)>;
+    void setMessageSink(ShowMessage sink) { showMessage_ = std::move(sink); }
+    void showMessage(const QString &text, int infoType) const {
+        if (showMessage_)
+            showMessage_(text, infoType);
+    }
+    // Stand-ins for the question box and the name prompt of the item menu (tests); unset,
+    // the menu asks with a message box and an input dialog.
+    using Confirmer = std::function<bool(const QString &question)>;
+    using RenamePrompt = std::function<QString(const QString &oldName)>;
+    void setConfirmer(Confirmer confirmer) { confirmer_ = std::move(confirmer); }
+    void setRenamePrompt(RenamePrompt prompt) { renamePrompt_ = std::move(prompt); }
+    const Confirmer &confirmer() const { return confirmer_; }
+    const RenamePrompt &renamePrompt() const { return renamePrompt_; }
+
 signals:
     void openFolderRequested(const ShellItem &folder);
 
@@ -72,4 +96,8 @@ private:
     QActionGroup *viewGroup_ = nullptr;
     xz::ListViewStyle style_ = xz::ListViewStyle::Report;
     bool sortingEnabled_ = false;
+    QPointer<FileWork> fileWork_;
+    ShowMessage showMessage_;
+    Confirmer confirmer_;
+    RenamePrompt renamePrompt_;
 };
