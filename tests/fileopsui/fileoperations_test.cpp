@@ -216,10 +216,18 @@ TEST(ProgressWindowTest, LongJobShowsAfterADelayAndCancelKeepsSourcesWhole) {
     const QByteArray target = tree.folder("target");
     OpsHarness h;
     ProgressWindow *window = h.ops->progressWindow();
+    // A job waiting for a conflict answer holds the disk, so the long job is paused before
+    // it can start however fast the disk copies.
+    tree.folder("busy");
+    tree.file("busy/a.txt", "taken");
+    const auto blocker = h.ops->copy({small}, tree.path("busy"));
+    ASSERT_TRUE(h.waitDialog<ConflictDialog>());
     QElapsedTimer clock;
     clock.start();
     const auto id = h.ops->copy({small, big, last}, target);
     h.ops->pause(id);
+    h.ops->questionDialog()->close(); // 取消
+    EXPECT_NE(h.waitEnd(blocker).outcome, JobOutcome::Done);
     // A second job to the same disk waits behind the first.
     const auto queued = h.ops->copy({small}, tree.folder("second"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
