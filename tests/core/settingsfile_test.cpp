@@ -252,7 +252,12 @@ ssize_t countingEnds(int fd, void *buffer, std::size_t count) {
 TEST_F(SettingsFileTest, FileNotReadCompletelyReadsAsDefaultsAndIsNeverRewritten) {
     std::string tabs = "[设置]\n浏览方式=4\n[标签]\n";
     for (int i = 0; i < 30; ++i)
-        tabs += "t" + std::to_string(i) + "=/home/u/t" + std::to_string(i) + "\n";
+        // Appended piece by piece: see the -Wrestrict note in navigationhistory_test.cpp.
+        tabs.append("t")
+            .append(std::to_string(i))
+            .append("=/home/u/t")
+            .append(std::to_string(i))
+            .append("\n");
     struct Case {
         const char *name;
         AtomicFile::ReadFunction read;
@@ -336,7 +341,11 @@ TEST_F(SettingsFileTest, UndecodableBytesStayAndTheRestIsWritten) {
 TEST_F(SettingsFileTest, SectionOfManyKeysIsReadInOnePass) {
     std::string text = "[标签]\n";
     for (int i = 0; i < 5000; ++i)
-        text += "t" + std::to_string(i) + "=/p" + std::to_string(i) + "\n";
+        text.append("t")
+            .append(std::to_string(i))
+            .append("=/p")
+            .append(std::to_string(i))
+            .append("\n");
     put(text + "T7=/later\n");
     SettingsFile file(path, countingEnds);
     endsOfFile = 0;
