@@ -109,18 +109,22 @@ void FileListView::configureDetailsView() {
     // which for a million rows blocks the window for most of 50 ms; the table keeps one
     // fixed row height.
     shareModelAndSelection(detailsView_);
-    detailsView_->setShowGrid(false);
-    detailsView_->setWordWrap(false);
-    detailsView_->setCornerButtonEnabled(false);
-    detailsView_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QHeaderView *rows = detailsView_->verticalHeader();
+    prepareDetailsTable(detailsView_);
+    initialColumnWidths(detailsView_->horizontalHeader());
+}
+
+void FileListView::prepareDetailsTable(QTableView *table) {
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setCornerButtonEnabled(false);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView *rows = table->verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView *columns = detailsView_->horizontalHeader();
+    QHeaderView *columns = table->horizontalHeader();
     columns->setHighlightSections(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    initialColumnWidths(columns);
 }
 
 void FileListView::shareModelAndSelection(QAbstractItemView *view) {

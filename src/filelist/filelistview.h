@@ -18,6 +18,7 @@ class QHeaderView;
 class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
+class QTableView;
 
 // The file list: shows the items of one shell folder (FileListModel) in one of seven view
 // styles (large icons, small icons, list, details, thumbnails, tiles, details with
@@ -111,6 +112,10 @@ public:
     // application. Returns false when nothing could be opened (openFailed has then been
     // emitted for a file).
     bool openItem(const ShellItem &item);
+
+    // The look and scrolling every details table of the program shares (no grid, one fixed
+    // row height, left-aligned header).
+    static void prepareDetailsTable(QTableView *table);
 
 signals:
     void rootChanged(const ShellItem &root);

@@ -7,15 +7,7 @@
 #include <QActionGroup>
 #include <QMenu>
 
-namespace {
-
-struct ViewItem {
-    const char *name;
-    const char *caption;
-    xz::ListViewStyle style;
-};
-
-const ViewItem kViewItems[] = {
+const std::array<ViewMenuItem, 7> kViewMenuItems = {{
     {"Icon1", "图标", xz::ListViewStyle::Icon},
     {"SmallIcon1", "小图标", xz::ListViewStyle::SmallIcon},
     {"List1", "列表", xz::ListViewStyle::List},
@@ -23,7 +15,9 @@ const ViewItem kViewItems[] = {
     {"Thumbnails1", "缩略图", xz::ListViewStyle::Thumbnail},
     {"Tile1", "标题模式", xz::ListViewStyle::Tile},
     {"ReportThumb1", "缩略图列表", xz::ListViewStyle::ReportThumb},
-};
+}};
+
+namespace {
 
 struct ArrangeItem {
     const char *name;
@@ -52,7 +46,7 @@ ListViewMenu::ListViewMenu(QMenu *menu, FileListView *list, QObject *parent)
     QMenu *viewMenu = menu->addMenu(QStringLiteral("查看方式"));
     viewMenu->menuAction()->setObjectName(QStringLiteral("View1"));
     auto *viewGroup = new QActionGroup(menu);
-    for (const ViewItem &item : kViewItems) {
+    for (const ViewMenuItem &item : kViewMenuItems) {
         QAction *action = namedAction(viewMenu, item.name, item.caption);
         action->setCheckable(true);
         viewGroup->addAction(action);

@@ -10,6 +10,16 @@
 
 class FileListView;
 class QAction;
+
+// One radio item of a "查看方式" menu: its object name, caption and the style it selects.
+struct ViewMenuItem {
+    const char *name;
+    const char *caption;
+    xz::ListViewStyle style;
+};
+// The seven items of every "查看方式" menu, in menu order.
+extern const std::array<ViewMenuItem, 7> kViewMenuItems;
+
 class QActionGroup;
 class QMenu;
 

@@ -111,6 +111,9 @@ private:
     void moveByRename(const std::string &source, std::string target, const struct stat &st,
                       bool recordHere);
     int swapIntoPlace(const std::string &temp, const std::string &target);
+    bool placeReplacement(const std::string &temp, const std::string &target,
+                          const std::string &source);
+    void finishCopiedItem(const std::string &source, bool moving);
     std::string freeName(const std::string &target, bool isFolder);
     Resolution resolveConflict(const std::string &source, const struct stat &sourceSt,
                                std::string &target, const struct stat &targetSt);

@@ -456,18 +456,9 @@ bool Job::copyLink(const std::string &source, const std::string &target, const s
         return false;
     }
     copyLinkMetadata(at.c_str(), st);
-    if (replace) {
-        for (int err; (err = swapIntoPlace(at, target)) != 0;) {
-            if (!retryAfter(target, "无法替换", err, true)) {
-                unlink(at.c_str());
-                countSkipped(source, true);
-                return false;
-            }
-        }
-    }
-    addDone(1, 0);
-    if (moving)
-        queueSourceDelete(source, false, 0);
+    if (replace && !placeReplacement(at, target, source))
+        return false;
+    finishCopiedItem(source, moving);
     return true;
 }
 
@@ -500,19 +491,32 @@ bool Job::copySpecial(const std::string &source, const std::string &target, cons
     chmod(at.c_str(), st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    if (replace) {
-        int err = swapIntoPlace(at, target);
-        if (err != 0) {
-            unlink(at.c_str());
-            retryAfter(target, "无法替换", err, true);
+    if (replace && !placeReplacement(at, target, source))
+        return false;
+    finishCopiedItem(source, moving);
+    return true;
+}
+
+// Swaps a complete replacement over its target, asking again while the user says retry; when
+// the user gives up the replacement is removed, the old target stays and the source counts as
+// skipped.
+bool Job::placeReplacement(const std::string &temp, const std::string &target,
+                           const std::string &source) {
+    for (int err; (err = swapIntoPlace(temp, target)) != 0;) {
+        if (!retryAfter(target, "无法替换", err, true)) {
+            unlink(temp.c_str());
             countSkipped(source, true);
             return false;
         }
     }
+    return true;
+}
+
+// A link or special file is done as one item; a moved one's source goes with the next sync.
+void Job::finishCopiedItem(const std::string &source, bool moving) {
     addDone(1, 0);
     if (moving)
         queueSourceDelete(source, false, 0);
-    return true;
 }
 
 int Job::swapIntoPlace(const std::string &temp, const std::string &target) {

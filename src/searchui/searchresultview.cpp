@@ -1,8 +1,11 @@
 // SearchResultView: views, header, sorting, opening and pop-up menus of the result list.
 #include "searchui/searchresultview.h"
 
+#include "filelist/listviewmenu.h"
+
 #include "filelist/detailstable.h"
 #include "filelist/filelistdelegate.h"
+#include "filelist/filelistview.h"
 #include "searchui/resultitemmenu.h"
 #include "searchui/searchresultmodel.h"
 
@@ -36,23 +39,6 @@ void initialColumnWidths(QHeaderView *header) {
     header->resizeSection(SearchResultModel::ModifiedColumn, 130);
     header->resizeSection(SearchResultModel::FolderColumn, 400);
 }
-
-struct ViewItem {
-    const char *name;
-    const char *caption;
-    xz::ListViewStyle style;
-};
-
-// The radio items of "查看方式", in menu order.
-const ViewItem kViewItems[] = {
-    {"Icon1", "图标", xz::ListViewStyle::Icon},
-    {"SmallIcon1", "小图标", xz::ListViewStyle::SmallIcon},
-    {"List1", "列表", xz::ListViewStyle::List},
-    {"Report1", "详细列表", xz::ListViewStyle::Report},
-    {"Thumbnails1", "缩略图", xz::ListViewStyle::Thumbnail},
-    {"Tile1", "标题模式", xz::ListViewStyle::Tile},
-    {"ReportThumb1", "缩略图列表", xz::ListViewStyle::ReportThumb},
-};
 
 } // namespace
 
@@ -149,18 +135,8 @@ void SearchResultView::configureDetailsView() {
     // A table with one fixed row height: a tree would lay out a record per row on every
     // change, which a million hits cannot afford.
     shareModelAndSelection(detailsView_);
-    detailsView_->setShowGrid(false);
-    detailsView_->setWordWrap(false);
-    detailsView_->setCornerButtonEnabled(false);
-    detailsView_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QHeaderView *rows = detailsView_->verticalHeader();
-    rows->hide();
-    rows->setMinimumSectionSize(1);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView *columns = detailsView_->horizontalHeader();
-    columns->setHighlightSections(false);
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    initialColumnWidths(columns);
+    FileListView::prepareDetailsTable(detailsView_);
+    initialColumnWidths(detailsView_->horizontalHeader());
 }
 
 void SearchResultView::buildPopupMenu() {
@@ -169,7 +145,7 @@ void SearchResultView::buildPopupMenu() {
     viewMenu_ = popup_->addMenu(QStringLiteral("查看方式"));
     viewGroup_ = new QActionGroup(this);
     viewGroup_->setExclusive(true);
-    for (const ViewItem &item : kViewItems) {
+    for (const ViewMenuItem &item : kViewMenuItems) {
         QAction *action = viewMenu_->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         action->setCheckable(true);
@@ -201,7 +177,7 @@ void SearchResultView::setView(xz::ListViewStyle style) {
     delegate_->setStyle(style);
     for (QAction *action : viewGroup_->actions())
         if (action->objectName() ==
-            QLatin1String(kViewItems[xz::viewCodeFromStyle(style) - 1].name))
+            QLatin1String(kViewMenuItems[std::size_t(xz::viewCodeFromStyle(style) - 1)].name))
             action->setChecked(true);
     if (isDetails(style)) {
         detailsView_->setIconSize(QSize(delegate_->iconSize(), delegate_->iconSize()));
