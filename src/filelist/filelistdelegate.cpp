@@ -17,6 +17,9 @@ namespace {
 
 // Opacity of the icons of hidden items (drawn ghosted).
 constexpr qreal kGhostOpacity = 0.45;
+// An icon without a picture as big as its place is enlarged at most this many times (16 px
+// to the 48 px of tiles and large icons); beyond that it would only be a blur.
+constexpr int kMaxIconEnlargement = 3;
 constexpr int kCellPadding = 4;
 
 bool isDetailsStyle(xz::ListViewStyle style) {
@@ -200,9 +203,40 @@ void FileListDelegate::paintIcon(QPainter *painter, const QRect &rect,
         painter->drawPixmap(rect.x() + (rect.width() - scaled.width()) / 2,
                             rect.y() + (rect.height() - scaled.height()) / 2, scaled);
     } else {
-        iconFor(item).paint(painter, rect, Qt::AlignCenter);
+        const QIcon icon = iconFor(item);
+        const QPixmap enlarged = enlargedIcon(icon, rect.size());
+        if (enlarged.isNull()) {
+            icon.paint(painter, rect, Qt::AlignCenter);
+        } else {
+            const QSize shown = enlarged.deviceIndependentSize().toSize();
+            painter->drawPixmap(rect.x() + (rect.width() - shown.width()) / 2,
+                                rect.y() + (rect.height() - shown.height()) / 2, enlarged);
+        }
     }
     painter->setOpacity(opacity);
+}
+
+QPixmap FileListDelegate::enlargedIcon(const QIcon &icon, const QSize &size) const {
+    // QIcon never draws a picture bigger than the biggest it has: the style's pictures of
+    // the computer and the drives are 16 px, and themes without colour pictures of devices
+    // have none bigger either, which left 我的电脑 and the volumes small among full-size
+    // folders and files.
+    const QSize actual = icon.actualSize(size);
+    if (actual.isEmpty() || actual.width() >= size.width() || actual.height() >= size.height())
+        return QPixmap();
+    const QSize target =
+        actual.scaled(size.boundedTo(actual * kMaxIconEnlargement), Qt::KeepAspectRatio);
+    const auto key =
+        std::make_pair(icon.cacheKey(), (qint64(target.width()) << 32) | target.height());
+    auto it = enlargedIcons_.constFind(key);
+    if (it != enlargedIcons_.constEnd())
+        return *it;
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap picture = icon.pixmap(actual, ratio)
+                          .scaled(target * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    enlargedIcons_.insert(key, picture);
+    return picture;
 }
 
 void FileListDelegate::paintGroupHeader(QPainter *painter, const QStyleOptionViewItem &option,

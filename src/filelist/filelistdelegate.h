@@ -77,6 +77,9 @@ private:
                           const QModelIndex &index) const;
     void paintSelection(QPainter *painter, const QRect &rect) const;
     void paintIcon(QPainter *painter, const QRect &rect, const ShellItem &item) const;
+    // An icon whose biggest picture is smaller than `size`, enlarged to fill it (cached);
+    // null when the icon has a picture of that size.
+    QPixmap enlargedIcon(const QIcon &icon, const QSize &size) const;
     // The thumbnail of an item in the thumbnail styles (requested when missing), else null.
     QPixmap thumbnailFor(const ShellItem &item) const;
     bool showsThumbnails() const;
@@ -89,6 +92,8 @@ private:
     QColor groupHeaderColor_ = QColor(0, 51, 153);
     int headerWidth_ = 400;
     mutable QHash<QString, QIcon> iconCache_;
+    // By icon cache key and shown size (width << 32 | height); few icons lack big pictures.
+    mutable QHash<std::pair<qint64, qint64>, QPixmap> enlargedIcons_;
     ThumbnailCache *thumbnails_;
     mutable QHash<QByteArray, QPixmap> thumbnailPixmaps_;
     mutable QSet<QByteArray> thumbnailRequested_;

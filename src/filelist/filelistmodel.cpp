@@ -394,6 +394,10 @@ QString FileListModel::ownDetailText(const ShellItem &item, int column) const {
         return item.typeText();
     case ModifiedColumn:
         return listrules::modifiedText(item);
+    case OriginalLocationColumn:
+        return listrules::originalLocationText(item);
+    case DeletedColumn:
+        return listrules::deletionText(item);
     default:
         return QString();
     }

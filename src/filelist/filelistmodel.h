@@ -36,8 +36,17 @@ class VolumeSource;
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { NameColumn = 0, SizeColumn = 1, TypeColumn = 2, ModifiedColumn = 3 };
-    static constexpr int ColumnCount = 4;
+    // The last two columns have texts only for the items of 回收站; the views show them
+    // only while 回收站 is the root (showsTrashColumns).
+    enum Column {
+        NameColumn = 0,
+        SizeColumn = 1,
+        TypeColumn = 2,
+        ModifiedColumn = 3,
+        OriginalLocationColumn = 4,
+        DeletedColumn = 5
+    };
+    static constexpr int ColumnCount = 6;
     enum Role {
         IsFolderRole = Qt::UserRole + 1,
         IsHiddenRole,
@@ -74,6 +83,10 @@ public:
     // Shows `folder`; false (nothing changes) when it is not a folder or a virtual place.
     bool setRoot(const ShellItem &folder);
     ShellItem root() const { return root_; }
+    // Whether the root's items have the trash columns (原位置, 删除日期): 回收站 only.
+    static bool showsTrashColumns(const ShellItem &root) {
+        return root.kind() == ShellItem::Kind::Trash;
+    }
     // Flushes all items and lists the root again.
     void rebuild();
     bool isEnumerating() const { return enumerating_; }

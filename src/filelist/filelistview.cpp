@@ -33,13 +33,14 @@ bool isDetails(xz::ListViewStyle style) {
     return style == xz::ListViewStyle::Report || style == xz::ListViewStyle::ReportThumb;
 }
 
+// Widths of the detail columns at start: 名称, 大小, 类型, 修改日期, 原位置, 删除日期.
+constexpr int kInitialColumnWidths[FileListModel::ColumnCount] = {320, 110, 170, 150, 260, 150};
+
 void initialColumnWidths(QHeaderView *header) {
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
-    header->resizeSection(0, 320);
-    header->resizeSection(1, 110);
-    header->resizeSection(2, 170);
-    header->resizeSection(3, 150);
+    for (int column = 0; column < FileListModel::ColumnCount; ++column)
+        header->resizeSection(column, kInitialColumnWidths[column]);
 }
 
 } // namespace
@@ -79,6 +80,8 @@ FileListView::FileListView(QWidget *parent)
         connect(view, &QAbstractItemView::doubleClicked, this, &FileListView::onActivated);
     }
 
+    // The columns follow the root before anyone hears of the new root.
+    connect(model_, &FileListModel::rootChanged, this, &FileListView::showRootColumns);
     connect(model_, &FileListModel::rootChanged, this, &FileListView::rootChanged);
     connect(model_, &FileListModel::enumFolder, this, &FileListView::enumFolder);
     connect(model_, &FileListModel::enumFinished, this, &FileListView::enumFinished);
@@ -99,7 +102,19 @@ FileListView::FileListView(QWidget *parent)
             &FileListView::updateSpannedHeaders);
 
     setView(xz::ListViewStyle::Tile);
+    showRootColumns(ShellItem());
     setRootFolder(ShellItem::rfDrives);
+}
+
+void FileListView::showRootColumns(const ShellItem &root) {
+    const bool trash = FileListModel::showsTrashColumns(root);
+    for (QHeaderView *header : {listHeader_, detailsView_->horizontalHeader()})
+        for (int column : {FileListModel::OriginalLocationColumn, FileListModel::DeletedColumn})
+            header->setSectionHidden(column, !trash);
+    // A folder without the trash columns cannot be grouped by them: its items would all
+    // fall in one unnamed group.
+    if (!trash && presentation_->groupingColumn() >= FileListModel::OriginalLocationColumn)
+        presentation_->setGroupingColumn(FileListModel::NameColumn);
 }
 
 FileListView::~FileListView() = default;

@@ -23,10 +23,10 @@ class QTableView;
 // The file list: shows the items of one shell folder (FileListModel) in one of seven view
 // styles (large icons, small icons, list, details, thumbnails, tiles, details with
 // thumbnails), optionally grouped by a detail column, with multi-selection (rubber band in
-// the icon styles) and a header in every style. Double-clicking a folder (or a link to one)
-// opens it in the list; a file opens with the desktop's default application, and when that
-// fails (no application for its type, a failed start) openFailed says why.
-// User-interface thread only.
+// the icon styles) and a header in every style; 回收站 adds the columns 原位置 and 删除日期.
+// Double-clicking a folder (or a link to one) opens it in the list; a file opens with the desktop's
+// default application, and when that fails (no application for its type, a failed start) openFailed
+// says why. User-interface thread only.
 //
 // Signals: rootChanged when a new root is set, before its listing finishes; enumFolder once
 // per item joining the list; enumFinished when a listing is complete and sorted; shellNotify
@@ -140,6 +140,8 @@ private:
     void configureDetailsView();
     void onActivated(const QModelIndex &index);
     void updateSpannedHeaders();
+    // Shows the detail columns the root's items have (the trash columns only for 回收站).
+    void showRootColumns(const ShellItem &root);
     void moveFocusTo(QAbstractItemView *view);
     void rememberSelection();
     void restoreSelection();

@@ -194,10 +194,13 @@ ListPresentationModel::groupRows(const QList<ShellItem> &items, const std::vecto
         if (row < int(visible.size()) && !visible[row])
             continue;
         const ShellItem &item = items.at(row);
-        // Only the name and type columns group by text; sizes and dates by their values.
+        // The name, type and original location columns group by text; sizes and dates by
+        // their values.
         const QString text = column == FileListModel::NameColumn   ? item.displayName()
                              : column == FileListModel::TypeColumn ? item.typeText()
-                                                                   : QString();
+                             : column == FileListModel::OriginalLocationColumn
+                                 ? listrules::originalLocationText(item)
+                                 : QString();
         listrules::Group group = listrules::groupOf(item, column, text, now);
         auto it = idOf.constFind(group.title);
         int id;

@@ -1,6 +1,8 @@
 // The file list's text, colour and grouping rules.
 #include "filelist/listrules.h"
 
+#include "platform/displayname.h"
+
 #include <QLocale>
 
 namespace listrules {
@@ -47,8 +49,8 @@ Group nameGroup(const QString &name) {
     return {QStringLiteral("其他"), 3};
 }
 
-Group modifiedGroup(const ShellItem &item, const QDateTime &now) {
-    const qint64 msecs = item.isValid() ? item.modifiedMSecs() : 0;
+// The date groups of a time column (msecs since the epoch, 0 when unknown).
+Group dateGroup(qint64 msecs, const QDateTime &now) {
     if (msecs <= 0)
         return {QStringLiteral("未指定"), 9};
     const QDate day = QDateTime::fromMSecsSinceEpoch(msecs).date();
@@ -74,6 +76,17 @@ Group modifiedGroup(const ShellItem &item, const QDateTime &now) {
     return {QStringLiteral("很久以前"), 8};
 }
 
+QString timeText(qint64 msecs) {
+    if (msecs <= 0)
+        return QString();
+    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+}
+
+qint64 deletionMSecs(const ShellItem &item) {
+    const QDateTime when = item.trashDeletionTime();
+    return when.isValid() ? when.toMSecsSinceEpoch() : 0;
+}
+
 } // namespace
 
 QString columnCaption(int column) {
@@ -86,6 +99,10 @@ QString columnCaption(int column) {
         return QStringLiteral("类型");
     case 3:
         return QStringLiteral("修改日期");
+    case 4:
+        return QStringLiteral("原位置");
+    case 5:
+        return QStringLiteral("删除日期");
     default:
         return QString();
     }
@@ -113,10 +130,19 @@ QString ownSizeText(const ShellItem &item) {
 }
 
 QString modifiedText(const ShellItem &item) {
-    const qint64 msecs = item.modifiedMSecs();
-    if (msecs <= 0)
+    return timeText(item.modifiedMSecs());
+}
+
+QString originalLocationText(const ShellItem &item) {
+    const QByteArray original = item.trashOriginalPath();
+    if (original.isEmpty())
         return QString();
-    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    const qsizetype slash = original.lastIndexOf('/');
+    return DisplayName::fromPath(slash <= 0 ? QByteArray("/") : original.left(slash));
+}
+
+QString deletionText(const ShellItem &item) {
+    return timeText(deletionMSecs(item));
 }
 
 QString infoTip(const ShellItem &item, const QString &sizeText) {
@@ -129,6 +155,8 @@ QString infoTip(const ShellItem &item, const QString &sizeText) {
     add("类型：", item.typeText());
     add("大小：", sizeText);
     add("修改日期：", modifiedText(item));
+    add("原位置：", originalLocationText(item));
+    add("删除日期：", deletionText(item));
     return lines.join('\n');
 }
 
@@ -195,7 +223,9 @@ Group groupOf(const ShellItem &item, int column, const QString &columnText, cons
     case 1:
         return sizeGroup(item);
     case 3:
-        return modifiedGroup(item, now);
+        return dateGroup(item.isValid() ? item.modifiedMSecs() : 0, now);
+    case 5:
+        return dateGroup(deletionMSecs(item), now);
     default:
         return {columnText.isEmpty() ? QStringLiteral("未指定") : columnText,
                 columnText.isEmpty() ? 1 : 0};

@@ -12,7 +12,8 @@
 
 namespace listrules {
 
-// Captions of the detail columns 0..3: 名称, 大小, 类型, 修改日期.
+// Captions of the detail columns 0..5: 名称, 大小, 类型, 修改日期, and for the items of 回收站
+// 原位置 and 删除日期.
 QString columnCaption(int column);
 
 // Thousands and decimal separators of the user's locale.
@@ -24,8 +25,12 @@ QString formatSize(qint64 bytes, int decimals);
 // volumes, nothing for folders; the modification time as "yyyy/MM/dd HH:mm".
 QString ownSizeText(const ShellItem &item);
 QString modifiedText(const ShellItem &item);
+// Texts of a trashed item: the folder it was deleted from (decoded as paths are shown) and
+// the deletion time (as modifiedText shows times); empty for other items.
+QString originalLocationText(const ShellItem &item);
+QString deletionText(const ShellItem &item);
 // The hover tip of an item: name, type, the size text it shows (lines without text left
-// out) and the modification time.
+// out), the modification time, and for a trashed item where and when it was deleted.
 QString infoTip(const ShellItem &item, const QString &sizeText);
 
 // Size text the enumeration hook gives an item as it joins the list: every non-folder when

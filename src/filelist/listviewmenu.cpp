@@ -1,6 +1,7 @@
 // ListViewMenu: view style and arrange items bound to the file list.
 #include "filelist/listviewmenu.h"
 
+#include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
 
 #include <QAction>
@@ -25,13 +26,18 @@ struct ArrangeItem {
     int column;
 };
 
-// Menu order: name, type, size, modified; the columns are name 0, size 1, type 2, modified 3.
+// Menu order: name, type, size, modified, then the trash's original location and deletion
+// date; the columns are name 0, size 1, type 2, modified 3, location 4, deleted 5.
 const ArrangeItem kArrangeItems[] = {
-    {"Name1", "名称", 0},
-    {"Type1", "类型", 2},
-    {"Size1", "大小", 1},
-    {"Modified1", "修改时间", 3},
+    {"Name1", "名称", FileListModel::NameColumn},
+    {"Type1", "类型", FileListModel::TypeColumn},
+    {"Size1", "大小", FileListModel::SizeColumn},
+    {"Modified1", "修改时间", FileListModel::ModifiedColumn},
+    {"OriginalLocation1", "原位置", FileListModel::OriginalLocationColumn},
+    {"DateDeleted1", "删除日期", FileListModel::DeletedColumn},
 };
+
+static_assert(std::size(kArrangeItems) == FileListModel::ColumnCount);
 
 QAction *namedAction(QMenu *menu, const char *name, const char *caption) {
     QAction *action = menu->addAction(QString::fromUtf8(caption));
@@ -63,7 +69,7 @@ ListViewMenu::ListViewMenu(QMenu *menu, FileListView *list, QObject *parent)
     QMenu *arrangeMenu = menu->addMenu(QStringLiteral("排列方式"));
     arrangeMenu->menuAction()->setObjectName(QStringLiteral("ArrangeBy1"));
     auto *arrangeGroup = new QActionGroup(menu);
-    // Unchecking all four must be possible when grouping goes off.
+    // Unchecking them all must be possible when grouping goes off.
     arrangeGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const ArrangeItem &item : kArrangeItems) {
         QAction *action = namedAction(arrangeMenu, item.name, item.caption);
@@ -85,6 +91,19 @@ ListViewMenu::ListViewMenu(QMenu *menu, FileListView *list, QObject *parent)
     refresh_ = namedAction(menu, "Refresh1", "刷新");
     connect(refresh_, &QAction::triggered, this, &ListViewMenu::refreshRequested);
     menu->addSeparator()->setObjectName(QStringLiteral("MenuItem2"));
+
+    if (list_)
+        connect(list_, &FileListView::rootChanged, this, &ListViewMenu::followRoot);
+    followRoot();
+}
+
+void ListViewMenu::followRoot() {
+    const bool trash = list_ && FileListModel::showsTrashColumns(list_->rootFolder());
+    arrange_[FileListModel::OriginalLocationColumn]->setVisible(trash);
+    arrange_[FileListModel::DeletedColumn]->setVisible(trash);
+    // The list falls back to grouping by name when it leaves 回收站 grouped by a trash column.
+    if (list_ && group_->isChecked())
+        arrange_[std::size_t(list_->groupingColumn())]->setChecked(true);
 }
 
 QAction *ListViewMenu::viewAction(xz::ListViewStyle style) const {
@@ -92,7 +111,7 @@ QAction *ListViewMenu::viewAction(xz::ListViewStyle style) const {
 }
 
 QAction *ListViewMenu::arrangeAction(int column) const {
-    return column >= 0 && column < 4 ? arrange_[std::size_t(column)] : nullptr;
+    return column >= 0 && column < int(arrange_.size()) ? arrange_[std::size_t(column)] : nullptr;
 }
 
 void ListViewMenu::followCurrentStyle() {

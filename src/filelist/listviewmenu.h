@@ -25,9 +25,10 @@ class QMenu;
 
 // Fills the menu kezMenubackgroudViews: 查看方式 (View1) with the seven view styles as one
 // radio group, 排列方式 (ArrangeBy1) with 名称/类型/大小/修改时间 (Name1, Type1, Size1,
-// Modified1, one radio group), a separator N5 and 分组 (Group1), then 刷新 (Refresh1) and a
-// separator MenuItem2. Clicking a view item sets the list's style; the arrange items group
-// the list by detail column 0..3, turning grouping on first; Group1 toggles grouping and
+// Modified1) and, shown only while the list shows 回收站, 原位置/删除日期 (OriginalLocation1,
+// DateDeleted1) as one radio group, a separator N5 and 分组 (Group1), then 刷新 (Refresh1)
+// and a separator MenuItem2. Clicking a view item sets the list's style; the arrange items
+// group the list by detail column 0..5, turning grouping on first; Group1 toggles grouping and
 // clears the arrange checks when it goes off. Refresh1 emits refreshRequested (the owner
 // presses its refresh button). User-interface thread only.
 class ListViewMenu : public QObject {
@@ -36,7 +37,7 @@ public:
     ListViewMenu(QMenu *menu, FileListView *list, QObject *parent = nullptr);
 
     QAction *viewAction(xz::ListViewStyle style) const;
-    // Arrange items by detail column 0..3.
+    // Arrange items by detail column 0..5.
     QAction *arrangeAction(int column) const;
     QAction *groupAction() const { return group_; }
     QAction *refreshAction() const { return refresh_; }
@@ -52,9 +53,12 @@ signals:
     void refreshRequested();
 
 private:
+    // Shows the trash's arrange items only in 回收站; the check follows the list's column.
+    void followRoot();
+
     QPointer<FileListView> list_;
     std::array<QAction *, 7> views_{};
-    std::array<QAction *, 4> arrange_{}; // by detail column
+    std::array<QAction *, 6> arrange_{}; // by detail column (FileListModel::ColumnCount)
     QAction *group_ = nullptr;
     QAction *refresh_ = nullptr;
 };

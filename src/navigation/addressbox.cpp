@@ -5,6 +5,7 @@
 #include "navigation/foldertreemodel.h"
 #include "navigation/navigationimages.h"
 #include "platform/displayname.h"
+#include "platform/trash.h"
 #include "platform/volumesource.h"
 
 #include <QFile>
@@ -55,8 +56,13 @@ AddressBox::AddressBox(FolderTreeModel *model, QWidget *parent) : QComboBox(pare
 }
 
 QString AddressBox::pathText(const ShellItem &folder) {
-    return folder.isFileSystem() ? DisplayName::fromPath(folder.nativePath())
-                                 : folder.displayName();
+    if (!folder.isFileSystem()) {
+        return folder.displayName();
+    }
+    // A folder inside the trash reads as 回收站/<the name it was deleted with>/..., not as
+    // the trash's own storage path.
+    const QString inTrash = Trash::shownPathOf(folder.nativePath());
+    return inTrash.isEmpty() ? DisplayName::fromPath(folder.nativePath()) : inTrash;
 }
 
 QString AddressBox::volumeRootText(const ShellItem &folder) {

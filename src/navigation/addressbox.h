@@ -9,8 +9,9 @@ class FolderTree;
 class FolderTreeModel;
 class QFrame;
 
-// Shows the current folder: its full path, or for a volume root its display name, five blanks
-// and an info tip with the free and total space. The text cannot be typed; the drop-down is a
+// Shows the current folder: its full path (for a folder inside the trash 回收站/<original
+// name>/...), or for a volume root its display name, five blanks and an info tip with the
+// free and total space. The text cannot be typed; the drop-down is a
 // tree of folders (kPopupRows rows high) opened on the current folder, and choosing a folder
 // there emits folderChosen. User-interface thread only.
 class AddressBox : public QComboBox {

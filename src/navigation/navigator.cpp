@@ -83,9 +83,12 @@ void Navigator::connectViews() {
         host.selectedItems = [this] {
             QList<TabRow::Candidate> candidates;
             for (const ShellItem &item : m_parts.list->selectedItems()) {
-                candidates.append({item.isFolder(), item.isFileSystem()
-                                                        ? item.nativePath()
-                                                        : item.parsingName().toUtf8()});
+                // A trashed folder's tab is captioned with the name it was deleted with.
+                const QByteArray original = item.trashOriginalPath();
+                candidates.append(
+                    {item.isFolder(),
+                     item.isFileSystem() ? item.nativePath() : item.parsingName().toUtf8(),
+                     original.mid(original.lastIndexOf('/') + 1)});
             }
             return candidates;
         };

@@ -123,7 +123,7 @@ void TabRow::kezmenuaddtab1Click() {
             continue;
         }
         try {
-            addFolder(item.path);
+            addFolder(item.path, item.caption);
         } catch (const SettingsWriteError &error) {
             // The entry could not be stored: nothing of this item is added, and the items after
             // it are left alone so the tabs on screen never differ from the file.
@@ -133,11 +133,14 @@ void TabRow::kezmenuaddtab1Click() {
     }
 }
 
-void TabRow::addFolder(const QByteArray &path) {
+void TabRow::addFolder(const QByteArray &path, const QByteArray &shownCaption) {
     std::string caption;
     if (TabCaption::fromPath(toStd(path), caption) != TabCaption::Outcome::Ok) {
         m_host.showMessage(kezText(KezStr::TabNoSpecialFolder), kBitError);
         return;
+    }
+    if (!shownCaption.isEmpty()) {
+        caption = toStd(shownCaption);
     }
     const std::string storedCaption = TabCaption::encode(caption);
     const std::string storedPath = TabCaption::encode(toStd(path));

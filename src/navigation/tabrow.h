@@ -29,6 +29,9 @@ public:
     struct Candidate {
         bool isFolder = false;
         QByteArray path; // native file-system path; empty or "::{...}" for a virtual place
+        // The tab's caption (name bytes) when it is not the path's last name (a trashed
+        // folder shows the name it was deleted with); empty otherwise.
+        QByteArray caption;
     };
 
     // What the tab row asks of the window around it.
@@ -65,7 +68,7 @@ public:
     static int kezTabControlGetImageIndex(int index);
 
 private:
-    void addFolder(const QByteArray &path);
+    void addFolder(const QByteArray &path, const QByteArray &shownCaption);
     void deleteTab(int index);
     void updateEntryAfterDelete(const std::string &storedCaption);
     bool confirm(const QString &text);

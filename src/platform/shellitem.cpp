@@ -7,6 +7,7 @@
 #include "platform/naturalsortkey.h"
 #include "platform/shellitemdata.h"
 #include "platform/specialfolders.h"
+#include "platform/trash.h"
 
 #include <QFile>
 #include <QHash>
@@ -434,7 +435,9 @@ ShellItem ShellItem::parent() const {
     case Kind::FileSystem:
         break;
     }
-    if (d->extra && !d->extra->trashOriginalPath.isEmpty())
+    // A trashed item belongs to 回收站, also when it was reached by its path (history, a
+    // folder inside it) rather than through the trash's listing.
+    if ((d->extra && !d->extra->trashOriginalPath.isEmpty()) || Trash::isFilesFolder(d->folder))
         return trash();
     if (isVolumeRoot())
         return computer();

@@ -116,7 +116,8 @@ public:
     QByteArray folderPath() const; // the folder holding the item (native), empty if none
 
     // Parent chain: a path's folder; a volume root (or "/") -> 我的电脑 -> 桌面; an item of
-    // the trash -> 回收站 -> 桌面. 桌面 has no parent (an invalid item).
+    // the trash (listed by 回收站 or named by its path in a trash's files/ folder) -> 回收站
+    // -> 桌面. 桌面 has no parent (an invalid item).
     ShellItem parent() const;
     // True when this item is the root of a mounted file system ("/" included).
     bool isVolumeRoot() const;

@@ -1,6 +1,7 @@
 // Trash: fileops::TrashBin's entries as shell items of 回收站, and its operations by item.
 #include "platform/trash.h"
 
+#include "platform/displayname.h"
 #include "platform/shellitemdata.h"
 #include "platform/volumesource.h"
 
@@ -100,4 +101,43 @@ bool Trash::erase(const ShellItem &item, QString *error) const {
         return false;
     }
     return true;
+}
+
+QString Trash::shownPath(const QByteArray &path) const {
+    for (const QByteArray &folder : folders()) {
+        const QByteArray files = folder + "/files/";
+        if (!path.startsWith(files) || path.size() == files.size())
+            continue;
+        const qsizetype slash = path.indexOf('/', files.size());
+        const QByteArray entry = slash < 0 ? path : path.left(slash);
+        QByteArray name = entry.mid(files.size());
+        // The name it had before it was trashed; the entry's own name when its .trashinfo
+        // is gone or unreadable.
+        fileops::TrashedItem info;
+        if (m_bin.describe(entry.toStdString(), &info) && !info.originalPath.empty()) {
+            const QByteArray original = QByteArray::fromStdString(info.originalPath);
+            name = original.mid(original.lastIndexOf('/') + 1);
+        }
+        QString text = QStringLiteral("回收站/") + DisplayName::fromBytes(name);
+        const QByteArray rest = slash < 0 ? QByteArray() : path.mid(slash + 1);
+        if (!rest.isEmpty())
+            text += QLatin1Char('/') + DisplayName::fromPath(rest);
+        return text;
+    }
+    return QString();
+}
+
+QString Trash::shownPathOf(const QByteArray &path) {
+    // Every trash folder is named Trash, .Trash-$uid or .Trash/$uid and holds files/; the
+    // mount table is read only for paths that have both.
+    if (!path.contains("Trash") || !path.contains("/files/"))
+        return QString();
+    return Trash().shownPath(path);
+}
+
+bool Trash::isFilesFolder(const QByteArray &path) {
+    static const QByteArray suffix("/files");
+    if (!path.endsWith(suffix) || !path.contains("Trash"))
+        return false;
+    return Trash().folders().contains(path.chopped(suffix.size()));
 }

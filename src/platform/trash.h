@@ -52,6 +52,18 @@ public:
     // The trash folders that exist now, the home trash first.
     QList<QByteArray> folders() const;
 
+    // How a path inside a trashed item is shown: "回收站/<original name>" for the item in a
+    // trash's files/ folder, followed by the rest of the path below it; every name decoded
+    // as DisplayName shows names. Empty when `path` is not inside a trashed item. The path
+    // itself stays what the file work uses.
+    QString shownPath(const QByteArray &path) const;
+    // The same for the trashes of the environment and mount table; paths that cannot lie in
+    // a trash are answered without reading either.
+    static QString shownPathOf(const QByteArray &path);
+    // Whether `path` is the files/ folder of one of the trashes of the environment and
+    // mount table (the folder holding the trashed items themselves).
+    static bool isFilesFolder(const QByteArray &path);
+
 private:
     fileops::TrashBin m_bin;
 };

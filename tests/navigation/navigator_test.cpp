@@ -4,16 +4,21 @@
 
 #include "core/settingsfile.h"
 #include "core/tablist.h"
+#include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
+#include "filelist/listpresentationmodel.h"
 #include "navigation/addressbox.h"
 #include "navigation/folderhistory.h"
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
 #include "navigation/tabrow.h"
 #include "navtestfolder.h"
+#include "platform/trash.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -201,6 +206,63 @@ TEST(Navigator, MiddleButtonOverTheListAddsTheSelectedFolders) {
     EXPECT_EQ(f.shown(), f.folder.path("Two"));
     EXPECT_EQ(f.navigator->history()->recent().entries().back(),
               f.folder.path("Two").toStdString());
+}
+
+TEST(Navigator, TrashedFolderOpensUnderItsOriginalName) {
+    NavTestFolder data;
+    qputenv("XDG_DATA_HOME", data.path());
+    NavigatorFixture f;
+    // Two folders named Project trashed: the second is stored as "Project.2".
+    const QByteArray first = f.folder.makeDir("a/Project");
+    const QByteArray second = f.folder.makeDir("b/Project");
+    f.folder.makeDir("b/Project/sub");
+    QByteArray stored;
+    ASSERT_TRUE(Trash().moveToTrash(first));
+    ASSERT_TRUE(Trash().moveToTrash(second, nullptr, &stored));
+    ASSERT_TRUE(stored.endsWith("/files/Project.2")) << stored.constData();
+
+    f.list->setRootFolder(ShellItem::rfBitBucket);
+    ASSERT_TRUE(f.waitListed());
+    f.list->setViewCode(4);
+    int row = 0;
+    while (row < f.list->itemCount() && f.list->itemAt(row).nativePath() != stored) {
+        ++row;
+    }
+    ASSERT_LT(row, f.list->itemCount());
+    QAbstractItemView *view = f.list->currentItemView();
+    const QModelIndex index =
+        f.list->presentationModel()->mapFromSource(f.list->model()->index(row, 0));
+    ASSERT_TRUE(
+        waitFor([&] { return view->viewport()->rect().contains(view->visualRect(index)); }));
+    // The first click of a double click selects the row.
+    const QPoint where = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, where);
+    ASSERT_TRUE(f.waitListed());
+    // The list works on the stored folder; the box names it as the user knew it.
+    EXPECT_EQ(f.shown(), stored);
+    EXPECT_EQ(f.address->displayText(), QStringLiteral("回收站/Project"));
+    EXPECT_EQ(f.address->toolTip(), QStringLiteral("回收站/Project"));
+    f.open(stored + "/sub");
+    EXPECT_EQ(f.address->displayText(), QStringLiteral("回收站/Project/sub"));
+
+    // Up leads back through the trashed folder to 回收站, where its tab takes the original
+    // name too.
+    f.action("kezactup")->trigger();
+    f.waitListed();
+    EXPECT_EQ(f.shown(), stored);
+    EXPECT_EQ(f.address->displayText(), QStringLiteral("回收站/Project"));
+    f.action("kezactup")->trigger();
+    f.waitListed();
+    EXPECT_EQ(f.list->rootFolder(), ShellItem::trash());
+    for (int i = 0; i < f.list->itemCount(); ++i) {
+        f.list->selectItem(i, f.list->itemAt(i).nativePath() == stored);
+    }
+    f.action("kezmenuaddtab1")->trigger();
+    ASSERT_EQ(f.tabRow->count(), 1);
+    EXPECT_EQ(f.tabRow->captionAt(0), QStringLiteral("Project"));
+    EXPECT_EQ(f.tabRow->pathAt(0), stored);
+    qunsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

@@ -66,7 +66,7 @@ struct TabRowFixture {
     void select(std::initializer_list<std::pair<bool, QByteArray>> items) {
         selection.clear();
         for (const auto &[isFolder, path] : items) {
-            selection.append({isFolder, path});
+            selection.append({isFolder, path, {}});
         }
     }
 

@@ -1,6 +1,7 @@
 // Tests of Trash: reading other programs' trash entries, trashing, restoring, erasing.
 #include "platformfixture.h"
 
+#include "platform/displayname.h"
 #include "platform/folderenumerator.h"
 #include "platform/nativefile.h"
 #include "platform/trash.h"
@@ -120,6 +121,44 @@ TEST(Trash, TrashPlaceListsRealTrashedFiles) {
     for (const ShellItem &item : listed)
         found = found || item.trashOriginalPath() == file;
     EXPECT_TRUE(found);
+}
+
+TEST(Trash, PathsInsideTrashedItemsAreShownByTheirOriginalNames) {
+    TempTree home;
+    home.folder("Trash");
+    home.folder("Trash/files");
+    home.folder("Trash/info");
+    // Trashed twice under one name: the second entry is stored as "Project.2".
+    home.folder("Trash/files/Project.2");
+    home.folder("Trash/files/Project.2/sub");
+    home.file("Trash/info/Project.2.trashinfo",
+              "[Trash Info]\nPath=/home/u/Project\nDeletionDate=2004-08-31T22:32:08\n");
+    home.folder("Trash/files/\xb2\xe2");
+    home.file("Trash/info/\xb2\xe2.trashinfo", "[Trash Info]\nPath=/x/%B2%E2\n");
+    home.folder("Trash/files/noinfo");
+    TempTree elsewhere;
+    elsewhere.folder("Trash");
+    elsewhere.folder("Trash/files");
+    elsewhere.folder("Trash/files/x");
+    Trash trash(home.path("Trash"), {});
+
+    const struct {
+        QByteArray path;
+        QString shown;
+    } cases[] = {
+        {home.path("Trash/files/Project.2"), QStringLiteral("回收站/Project")},
+        {home.path("Trash/files/Project.2/sub"), QStringLiteral("回收站/Project/sub")},
+        {home.path("Trash/files/\xb2\xe2"),
+         QStringLiteral("回收站/") + DisplayName::fromBytes("\xb2\xe2")},
+        {home.path("Trash/files/noinfo"), QStringLiteral("回收站/noinfo")},
+        // The trash's own folders and other folders that look like one are shown as paths.
+        {home.path("Trash/files"), QString()},
+        {home.path("Trash/info"), QString()},
+        {elsewhere.path("Trash/files/x"), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(trash.shownPath(c.path), c.shown) << c.path.constData();
+    EXPECT_EQ(Trash::shownPathOf("/usr/share"), QString());
 }
 
 } // namespace
