@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "filelist/filelistview.h"
+#include "filelist/propertiesdialog.h"
 #include "platform/shellitem.h"
 
 #include <QDBusConnectionInterface>
@@ -85,9 +86,22 @@ void FileManagerService::ShowItems(const QStringList &uris, const QString &) {
         selectPending();
 }
 
-// There is no properties window: the item is shown selected in its folder instead.
 void FileManagerService::ShowItemProperties(const QStringList &uris, const QString &startupId) {
     ShowItems(uris, startupId);
+    if (!window_)
+        return;
+    int opened = 0;
+    for (const QString &uri : uris) {
+        const QByteArray path = nativePathOf(uri);
+        if (path.isEmpty())
+            continue;
+        const ShellItem item = ShellItem::fromPath(path);
+        if (!item.isValid() || !item.exists())
+            continue;
+        if (++opened > kPropertiesAtOnceLimit)
+            break;
+        PropertiesDialog::open(item, window_);
+    }
 }
 
 void FileManagerService::selectPending() {

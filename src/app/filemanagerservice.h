@@ -13,8 +13,8 @@ class Tkezmainf;
 // Lets other programs ("show in folder" of browsers and download tools) show folders and
 // items in the main window: ShowFolders opens the first folder, ShowItems opens the folder
 // of the first item and selects the given items of that folder once its listing is
-// complete, ShowItemProperties does the same as ShowItems (there is no properties window to
-// open). Each call brings the window to the front, out of the tray if need be. URIs are
+// complete, ShowItemProperties does the same and opens the properties window of each existing
+// item. Each call brings the window to the front, out of the tray if need be. URIs are
 // file:// URLs (or plain paths); their percent-encoded bytes are kept, so names that are not
 // UTF-8 are found. User-interface thread only; D-Bus calls arrive there through the event
 // loop.
@@ -24,6 +24,8 @@ class FileManagerService : public QObject {
 public:
     static constexpr const char *kServiceName = "org.freedesktop.FileManager1";
     static constexpr const char *kObjectPath = "/org/freedesktop/FileManager1";
+    // One call opens at most this many properties windows; more is surely not a person asking.
+    static constexpr int kPropertiesAtOnceLimit = 16;
 
     explicit FileManagerService(Tkezmainf *window, QObject *parent = nullptr);
 

@@ -186,11 +186,11 @@ static void copyXattrs(int in, int out) {
     }
 }
 
-void copyMetadata(int in, int out, const struct stat &st) {
+void copyMetadata(int in, int out, const struct stat &st, bool changeOwner) {
     if (in >= 0)
         copyXattrs(in, out);
     // chown clears set-id bits, so the mode comes after it.
-    if (fchown(out, st.st_uid, st.st_gid) != 0 && errno == EPERM &&
+    if (changeOwner && fchown(out, st.st_uid, st.st_gid) != 0 && errno == EPERM &&
         fchown(out, uid_t(-1), st.st_gid) != 0) {
         // Neither owner nor group may be kept: the copy belongs to whoever runs the job.
     }

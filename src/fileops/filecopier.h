@@ -51,7 +51,8 @@ private:
 // from `st` (the source's stat) onto the open item `out`; `in` is the source opened for
 // reading its attributes (-1 skips them). Times are set last. Failures to keep an owner or
 // an attribute the target cannot hold are ignored, as a copy by a normal user would.
-void copyMetadata(int in, int out, const struct stat &st);
+// `changeOwner` false skips the owner when the caller knows `out` already has it.
+void copyMetadata(int in, int out, const struct stat &st, bool changeOwner = true);
 // The same for a symbolic link by path (owner and times only: links have no own mode).
 void copyLinkMetadata(const char *path, const struct stat &st);
 

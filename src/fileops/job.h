@@ -120,6 +120,7 @@ private:
     bool checkName(const std::string &source, std::string &target);
     bool prepareFolder(const std::string &folder, bool create);
     const TargetRules &rulesFor(const std::string &folder);
+    bool copyNeedsOwnerChange(const struct stat &st, const std::string &folder);
     std::vector<std::string> listFolder(const std::string &path, bool *ok);
     void queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes);
     void flushSourceDeletes(bool askOnError);
@@ -158,6 +159,10 @@ private:
     FileCopier copier_;
     std::map<dev_t, UniqueFd> syncTargets_;
     std::map<dev_t, TargetRules> rules_;
+    // The folder rulesFor last answered for: the items of one folder come one after another.
+    std::string lastRulesFolder_;
+    const TargetRules *lastRules_ = nullptr;
+    bool lastFolderSetGid_ = false;
     std::vector<PendingDelete> pending_;
     std::uint64_t pendingBytes_ = 0;
     std::vector<Totals> sourceTotals_;

@@ -143,19 +143,37 @@ bool Job::prepareFolder(const std::string &folder, bool create) {
 }
 
 const Job::TargetRules &Job::rulesFor(const std::string &folder) {
+    if (lastRules_ && folder == lastRulesFolder_)
+        return *lastRules_;
     struct stat st;
-    dev_t device = stat(folder.c_str(), &st) == 0 ? st.st_dev : dev_t(0);
+    const bool known = stat(folder.c_str(), &st) == 0;
+    const dev_t device = known ? st.st_dev : dev_t(0);
     auto found = rules_.find(device);
-    if (found != rules_.end())
-        return found->second;
-    TargetRules rules;
-    struct statfs fs;
-    if (statfs(folder.c_str(), &fs) == 0) {
-        if (fs.f_namelen > 0)
-            rules.nameMax = std::size_t(fs.f_namelen);
-        rules.windowsNames = refusesWindowsCharacters(long(fs.f_type));
+    if (found == rules_.end()) {
+        TargetRules rules;
+        struct statfs fs;
+        if (statfs(folder.c_str(), &fs) == 0) {
+            if (fs.f_namelen > 0)
+                rules.nameMax = std::size_t(fs.f_namelen);
+            rules.windowsNames = refusesWindowsCharacters(long(fs.f_type));
+        }
+        found = rules_.emplace(device, rules).first;
     }
-    return rules_.emplace(device, rules).first->second;
+    // A folder that could not be looked at is asked about again next time.
+    lastRulesFolder_ = known ? folder : std::string();
+    lastRules_ = known ? &found->second : nullptr;
+    lastFolderSetGid_ = known && (st.st_mode & S_ISGID) != 0;
+    return found->second;
+}
+
+// A new file belongs to whoever runs the job, with the folder's group when the folder is
+// set-group-ID; only a copy whose source differs from that needs its owner changed.
+bool Job::copyNeedsOwnerChange(const struct stat &st, const std::string &folder) {
+    static const uid_t ownUser = geteuid();
+    static const gid_t ownGroup = getegid();
+    rulesFor(folder);
+    return st.st_uid != ownUser || st.st_gid != ownGroup || lastFolderSetGid_ ||
+           lastRules_ == nullptr;
 }
 
 bool Job::checkName(const std::string &source, std::string &target) {
@@ -329,7 +347,7 @@ bool Job::copyFile(const std::string &source, const std::string &target, const s
                     addBytes(bytes);
                 },
                 &failure)) {
-            copyMetadata(in.get(), out.fd(), st);
+            copyMetadata(in.get(), out.fd(), st, copyNeedsOwnerChange(st, parentPath(target)));
             if (replace) {
                 std::string temp;
                 err = out.linkAsTemporary(&temp);

@@ -4,6 +4,7 @@
 #include "app/filemanagerservice.h"
 #include "app/mainwindow.h"
 #include "filelist/filelistview.h"
+#include "filelist/propertiesdialog.h"
 #include "platform/shellitem.h"
 
 #include <QDBusConnection>
@@ -76,4 +77,8 @@ TEST(FileManager1, CallsOverTheSessionBusOpenFoldersAndSelectItems) {
 
     callFromOutside("ShowItemProperties", {QUrl::fromLocalFile(docs + "/a.txt").toString()});
     QTRY_COMPARE(selectedNames(w), QStringList{"a.txt"});
+    PropertiesDialog *properties = nullptr;
+    QTRY_VERIFY((properties = w.findChild<PropertiesDialog *>()) != nullptr);
+    EXPECT_EQ(properties->item().nativePath(), QFile::encodeName(docs + "/a.txt"));
+    EXPECT_TRUE(properties->isVisible());
 }
