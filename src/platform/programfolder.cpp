@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -20,8 +21,13 @@ QString withSlash(QString dir) {
 QString ProgramFolder::locate(const QString &executableDir, const QString &configHome) {
     const QString exeDir =
         executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : executableDir;
-    // access() asks the kernel, so read-only mounts and ACLs count as well as mode bits.
-    if (::access(QFile::encodeName(exeDir).constData(), W_OK | X_OK) == 0)
+    // An installed program (its shared files in ../share/xingzhou) keeps the user's files in
+    // the user's configuration even where it could write beside itself (run as root, or from
+    // a prefix the user owns): a bin folder is no place for them, and every user of the
+    // machine would share one tab list. access() asks the kernel, so read-only mounts and ACLs
+    // count as well as mode bits.
+    const bool installed = QFileInfo(exeDir + QStringLiteral("/../share/xingzhou")).isDir();
+    if (!installed && ::access(QFile::encodeName(exeDir).constData(), W_OK | X_OK) == 0)
         return withSlash(exeDir);
     const QString config =
         configHome.isEmpty()

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // The folder for "tabfile.kez", "kezmru.kez" and "skin/": the executable's folder when it is
-// writable (the portable layout), else $XDG_CONFIG_HOME/xingzhou/ (an installed program
-// cannot write into /usr/bin). Any thread.
+// writable and not an installed layout (the portable layout), else $XDG_CONFIG_HOME/xingzhou/
+// (an installed program, with ../share/xingzhou beside its bin folder). Any thread.
 class ProgramFolder {
 public:
     // With a trailing separator. `executableDir` empty means the running executable's folder;

@@ -217,6 +217,12 @@ TEST(ProgramFolder, WritableExecutableFolderElseConfigFolder) {
     const QString gone = QString::fromUtf8(tree.path("gone"));
     EXPECT_EQ(ProgramFolder::locate(gone, config), config + "/xingzhou/");
     EXPECT_TRUE(QFileInfo(config + "/xingzhou").isDir());
+    // An installed layout keeps the user's files out of its bin folder even when writable.
+    const QString prefix = QString::fromUtf8(tree.folder("prefix"));
+    tree.folder("prefix/bin");
+    tree.folder("prefix/share");
+    tree.folder("prefix/share/xingzhou");
+    EXPECT_EQ(ProgramFolder::locate(prefix + "/bin", config), config + "/xingzhou/");
     if (geteuid() == 0)
         return; // root may write into a read-only folder
     ::chmod(QFile::encodeName(exeDir).constData(), 0555);
