@@ -2,7 +2,8 @@
 # Builds the Debian package from a Release build and checks it: the package's fields and
 # dependencies, a dependency resolution against the system's archive, its files unpacked into
 # a clean root (the programs start from there, the desktop entry validates), and, with
-# --install as root, a real dpkg -i / dpkg -r round trip.
+# --install as root, a real dpkg -i / dpkg -r round trip, or with --chroot as root, an apt
+# install into a freshly bootstrapped Debian 12 where the programs run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-release}
@@ -36,5 +37,39 @@ if [ "${1:-}" = "--install" ]; then
     xingzhou-find --help >/dev/null
     desktop-file-validate /usr/share/applications/xingzhou.desktop
     dpkg -r xingzhou >/dev/null
+fi
+
+# --chroot: a fresh Debian 12 (debootstrap, minimal variant) gets the package through apt with
+# its dependencies from the archive; xingzhou-find finds a file there, and the program starts,
+# is taken over by a second start and closes normally, leaving its tab list in the user's
+# configuration folder and nothing in /usr/bin.
+if [ "${1:-}" = "--chroot" ]; then
+    command -v debootstrap >/dev/null ||
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+    fresh=$(mktemp -d /var/tmp/xingzhou-root.XXXXXX)
+    trap 'umount "$fresh/proc" 2>/dev/null || true; rm -rf "$root" "$fresh"' EXIT
+    debootstrap --variant=minbase bookworm "$fresh" "${MIRROR:-http://deb.debian.org/debian}" \
+        >/dev/null
+    cp "$deb" "$fresh/tmp/xingzhou.deb"
+    cp /etc/resolv.conf "$fresh/etc/resolv.conf"
+    mount -t proc proc "$fresh/proc"
+    chroot "$fresh" bash -euc '
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            /tmp/xingzhou.deb >/dev/null
+        mkdir -p /root/t && echo hello >/root/t/a.txt
+        [ "$(xingzhou-find --name "*.txt" --location /root/t 2>/dev/null)" = /root/t/a.txt ]
+        export HOME=/root XDG_RUNTIME_DIR=/tmp/rt QT_QPA_PLATFORM=offscreen
+        mkdir -p -m 700 /tmp/rt
+        xingzhou >/dev/null 2>&1 &
+        first=$!
+        sleep 3
+        xingzhou >/dev/null 2>&1 &
+        second=$!
+        wait "$first"
+        kill "$second"
+        [ -f /root/.config/xingzhou/tabfile.kez ]
+        ! ls /usr/bin/*.kez >/dev/null 2>&1'
+    echo "installed and started in a fresh Debian 12 root"
 fi
 echo "package checks passed"
