@@ -7,6 +7,7 @@
 #include "filelist/filelistview.h"
 #include "filelist/filterbox.h"
 #include "filelist/listpresentationmodel.h"
+#include "filelist/selectiontools.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +142,33 @@ private:
     std::string longest_;
 };
 
+// Runs `step` and paints the list, as one user command followed by its screen update.
+double timedCommand(FileListView &list, const std::function<void()> &step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    list.currentItemView()->viewport()->repaint();
+    QApplication::processEvents();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void timeSelectionTools(FileListView &list) {
+    SelectionTools tools(&list, nullptr);
+    const double all = timedCommand(list, [&] { tools.kezmenuselallClick(); });
+    const double none = timedCommand(list, [&] { tools.kezmenuselallelseClick(); });
+    QItemSelection everyOther;
+    ListPresentationModel *rows = list.presentationModel();
+    for (int row = 0; row < rows->rowCount(); row += 2)
+        everyOther.select(rows->index(row, 0), rows->index(row, FileListModel::ColumnCount - 1));
+    list.selectionModel()->select(everyOther, QItemSelectionModel::Select);
+    QApplication::processEvents();
+    const double fragmented = timedCommand(list, [&] { tools.kezmenuselallelseClick(); });
+    std::fprintf(stderr,
+                 "select all %.1f ms, invert to none %.1f ms, invert every other row %.1f ms "
+                 "(%d selected)\n",
+                 all, none, fragmented, list.selectedCount());
+}
+
 int runOurs(const std::string &dir) {
     FileListView list;
     // The window's handlers run as in the program: size-text hook, status line, paint rules.
@@ -217,6 +247,10 @@ int runOurs(const std::string &dir) {
         }
         settle();
     }
+    // XZ_BENCH_SELECT=1 times the selection tools on the listed folder: select all, invert
+    // (to nothing), and invert of a selection of every other row (one range per row).
+    if (std::getenv("XZ_BENCH_SELECT"))
+        timeSelectionTools(list);
     auto *app = static_cast<TimingApplication *>(qApp);
     if (std::getenv("XZ_BENCH_VERBOSE"))
         app->report();

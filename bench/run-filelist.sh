@@ -4,7 +4,8 @@
 # Each mode runs RUNS times (QFSM_RUNS for QFileSystemModel, slow at a million); the run with
 # the median complete time is shown, the longest block is the worst of all runs.
 # Usage: bench/run-filelist.sh [sizes...]   (env BENCH_DIR: where the folders are made,
-#        RUNS=3, QFSM_RUNS=1, XZ_BENCH_VIEW=4: the view code of our list)
+#        RUNS=3, QFSM_RUNS=1, XZ_BENCH_VIEW=4: the view code of our list; XZ_BENCH_SELECT=1:
+#        our list also times select all, invert, and invert of every other row selected)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
