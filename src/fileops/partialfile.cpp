@@ -79,6 +79,19 @@ int PartialFile::linkAs(const std::string &path) {
         }
         return err;
     }
+    // Linking the descriptor itself skips resolving /proc/self/fd/N for every file; the
+    // kernel allows it to administrators and, since 6.10, to whoever opened the file. Where
+    // it is refused once it is not tried again.
+    static std::atomic<bool> emptyPathWorks{true};
+    if (emptyPathWorks.load(std::memory_order_relaxed)) {
+        if (linkat(fd_.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+            named_ = true;
+            return 0;
+        }
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return errno;
+        emptyPathWorks.store(false, std::memory_order_relaxed);
+    }
     std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno;
