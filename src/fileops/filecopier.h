@@ -22,8 +22,9 @@ public:
     // Big enough that the system call cost vanishes, small enough that pause and cancel
     // answer within a few milliseconds even on a slow disk.
     static constexpr std::uint64_t BlockBytes = 8u << 20;
-    // The read/write fallback's buffer.
-    static constexpr std::size_t BufferBytes = 1u << 20;
+    // The read/write fallback's buffer: small enough to stay in the processor's cache
+    // between the read and the write (a 1 MiB buffer made copies from a tmpfs 1.6x slower).
+    static constexpr std::size_t BufferBytes = 128u << 10;
 
     struct Failure {
         int errorNumber = 0;
