@@ -1,6 +1,7 @@
 // Benchmark of listing one big folder: our file list, QFileSystemModel + QTreeView, and a
 // floor program (readdir + fstatat + sort). One mode per process so peak memory is its own.
 #include "benchfloor.h"
+#include "benchprobes.h"
 
 #include "filelist/filelistevents.h"
 #include "filelist/filelistmodel.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-// The event-loop probe fires this often; a longer gap means the loop was blocked.
-constexpr int kProbeIntervalMs = 5;
 // With XZ_BENCH_VERBOSE set, every event that takes longer than this is printed.
 constexpr double kReportEventMs = 5;
 // How long the event loop keeps running after the listing is complete.
@@ -69,32 +68,6 @@ int makeFolder(const std::string &dir, long count) {
     return 0;
 }
 
-// Records the longest gap between probe ticks, i.e. the longest the event loop was blocked.
-class BlockProbe {
-public:
-    BlockProbe() {
-        timer_.setInterval(kProbeIntervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double now = clock_.nsecsElapsed() / 1e6;
-            maxGap_ = std::max(maxGap_, now - last_);
-            last_ = now;
-        });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        maxGap_ = 0;
-        timer_.start();
-    }
-    double maxBlockMs() const { return std::max(0.0, maxGap_ - kProbeIntervalMs); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double last_ = 0;
-    double maxGap_ = 0;
-};
-
 // Keeps the event loop running a little after the listing is complete, so the block probe
 // also sees work that the last events leave behind.
 void settle() {
@@ -103,44 +76,6 @@ void settle() {
     while (clock.elapsed() < kSettleMs)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, kProbeIntervalMs);
 }
-
-// Times every event the user-interface thread handles and keeps the longest, so a long
-// block can be traced to the object and event that caused it (printed to stderr).
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override {
-        if (depth_++ > 0) {
-            const bool result = QApplication::notify(receiver, event);
-            --depth_;
-            return result;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const int type = event->type();
-        const char *className = receiver->metaObject()->className();
-        const bool result = QApplication::notify(receiver, event);
-        --depth_;
-        const double ms = timer.nsecsElapsed() / 1e6;
-        if (ms > kReportEventMs && std::getenv("XZ_BENCH_VERBOSE"))
-            std::fprintf(stderr, "event: %.1f ms in %s event %d\n", ms, className, type);
-        if (ms > longestMs_) {
-            longestMs_ = ms;
-            longest_ = std::string(className) + " event " + std::to_string(type);
-        }
-        return result;
-    }
-    double longestMs() const { return longestMs_; }
-    void resetLongest() { longestMs_ = 0; }
-    void report() const {
-        std::fprintf(stderr, "longest event: %.1f ms in %s\n", longestMs_, longest_.c_str());
-    }
-
-private:
-    int depth_ = 0;
-    double longestMs_ = 0;
-    std::string longest_;
-};
 
 // Runs `step` and paints the list, as one user command followed by its screen update.
 double timedCommand(FileListView &list, const std::function<void()> &step) {
@@ -339,7 +274,7 @@ int main(int argc, char **argv) {
         return makeFolder(dir, argc > 3 ? std::atol(argv[3]) : 10000);
     if (mode == "floor")
         return runFloorListing(dir);
-    TimingApplication app(argc, argv);
+    TimingApplication app(argc, argv, kReportEventMs);
     if (mode == "ours")
         return runOurs(dir);
     if (mode == "qfsm")

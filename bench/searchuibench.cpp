@@ -6,6 +6,7 @@
 #include "searchui/searchresultview.h"
 
 #include "benchfloor.h"
+#include "benchprobes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,8 +26,6 @@
 
 namespace {
 
-// The event-loop probe fires this often; a longer gap means the loop was blocked.
-constexpr int kProbeIntervalMs = 5;
 // Events longer than this are named on standard error when XZ_BENCH_VERBOSE is set.
 constexpr double kReportEventMs = 15;
 // Files per folder of the generated tree.
@@ -60,76 +59,6 @@ int makeTree(const std::string &root, long count) {
     return 0;
 }
 
-// Longest gap between probe ticks: the longest the event loop could not run.
-class BlockProbe {
-public:
-    BlockProbe() {
-        timer_.setInterval(kProbeIntervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double now = clock_.nsecsElapsed() / 1e6;
-            maxGap_ = std::max(maxGap_, now - last_);
-            last_ = now;
-        });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        maxGap_ = 0;
-        timer_.start();
-    }
-    double maxBlockMs() const { return std::max(0.0, maxGap_ - kProbeIntervalMs); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double last_ = 0;
-    double maxGap_ = 0;
-};
-
-// Times each event the user-interface thread handles and keeps the longest.
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override {
-        if (depth_++ > 0) {
-            const bool result = QApplication::notify(receiver, event);
-            --depth_;
-            return result;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const double cpuStart = threadCpuMs();
-        const int type = event->type();
-        const char *className = receiver->metaObject()->className();
-        const bool result = QApplication::notify(receiver, event);
-        --depth_;
-        const double ms = timer.nsecsElapsed() / 1e6;
-        const double cpuMs = threadCpuMs() - cpuStart;
-        if (ms > kReportEventMs && std::getenv("XZ_BENCH_VERBOSE"))
-            std::fprintf(stderr, "event: %.1f ms (%.1f ms CPU) in %s event %d\n", ms, cpuMs,
-                         className, type);
-        longestMs_ = std::max(longestMs_, ms);
-        longestCpuMs_ = std::max(longestCpuMs_, cpuMs);
-        return result;
-    }
-    double longestMs() const { return longestMs_; }
-    // The longest event counted in CPU time of this thread: on a machine shared with other
-    // work, wall time also counts the time the thread waited for a processor.
-    double longestCpuMs() const { return longestCpuMs_; }
-    void resetLongest() { longestMs_ = longestCpuMs_ = 0; }
-
-private:
-    static double threadCpuMs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    }
-
-    int depth_ = 0;
-    double longestMs_ = 0;
-    double longestCpuMs_ = 0;
-};
-
 void runFor(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -138,7 +67,7 @@ void runFor(int ms) {
 }
 
 int searchWithWindow(int argc, char **argv, const QString &root) {
-    TimingApplication app(argc, argv);
+    TimingApplication app(argc, argv, kReportEventMs);
     auto *form = new Tkezsearchform;
     form->setErrorReporter([](const QString &text) {
         std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
