@@ -24,3 +24,9 @@ QModelIndex DetailsTable::moveCursor(CursorAction action, Qt::KeyboardModifiers 
         return QTableView::moveCursor(action, modifiers);
     }
 }
+
+QRegion DetailsTable::visualRegionForSelection(const QItemSelection &selection) const {
+    if (selection.size() > kRangesRegionLimit)
+        return QRegion(viewport()->rect());
+    return QTableView::visualRegionForSelection(selection);
+}

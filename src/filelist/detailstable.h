@@ -5,12 +5,18 @@
 
 // A table of file rows that moves like a list of rows: Home and End go to the first and
 // last row, Left and Right scroll sideways instead of moving between the cells of the
-// selected row. User-interface thread only.
+// selected row. A selection change of many separate ranges repaints the whole visible area
+// instead of adding up the area of every range. User-interface thread only.
 class DetailsTable : public QTableView {
     Q_OBJECT
 public:
     using QTableView::QTableView;
 
+    // Above this many ranges a selection change repaints the viewport: summing a region per
+    // range costs far more than painting the few dozen rows on screen.
+    static constexpr int kRangesRegionLimit = 64;
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 };
