@@ -3,6 +3,7 @@
 
 #include "core/kezstr.h"
 #include "filelist/filework.h"
+#include "filelist/inplacerename.h"
 #include "filelist/listrules.h"
 #include "searchui/searchresultmodel.h"
 #include "searchui/searchresultview.h"
@@ -15,10 +16,12 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -148,6 +151,20 @@ void ResultItemMenu::showProperties() {
     dialog->show();
 }
 
+// The name box starts with the name without its extension selected, as in-place renaming
+// in the file list does, so typing replaces just the name.
+QString ResultItemMenu::askNewName(QWidget *parent, const QString &oldName, bool isFolder) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("重命名"));
+    dialog.setLabelText(QStringLiteral("新名称："));
+    dialog.setTextValue(oldName);
+    QTimer::singleShot(0, &dialog, [&dialog, oldName, isFolder] {
+        if (auto *edit = dialog.findChild<QLineEdit *>())
+            edit->setSelection(0, InPlaceRename::baseNameLength(oldName, isFolder));
+    });
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
 bool ResultItemMenu::confirm(SearchResultView *view, const QString &question) {
     if (view->confirmer())
         return view->confirmer()(question);
@@ -204,11 +221,9 @@ void ResultItemMenu::renameSelected() {
     const QByteArray path = view_->model()->pathAt(row);
     const ShellItem item = view_->model()->itemAt(row);
     const QString oldName = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
-    const QString newName =
-        view_->renamePrompt()
-            ? view_->renamePrompt()(oldName)
-            : QInputDialog::getText(view_->window(), QStringLiteral("重命名"),
-                                    QStringLiteral("新名称："), QLineEdit::Normal, oldName);
+    const QString newName = view_->renamePrompt()
+                                ? view_->renamePrompt()(oldName)
+                                : askNewName(view_->window(), oldName, item.isFolder());
     if (newName.isEmpty() || newName == oldName)
         return;
     const QByteArray newBytes = QFile::encodeName(newName);

@@ -29,6 +29,7 @@ private:
     void trashSelected();
     void renameSelected();
     static bool confirm(SearchResultView *view, const QString &question);
+    static QString askNewName(QWidget *parent, const QString &oldName, bool isFolder);
     QList<QByteArray> selectedPaths() const;
 
     SearchResultView *view_;
