@@ -2,6 +2,7 @@
 #include "navigation/folderhistory.h"
 
 #include "navigation/navigationimages.h"
+#include "platform/trash.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -68,9 +69,20 @@ void FolderHistory::next() {
     openKey(m_history.forward(isReachable));
 }
 
+// A folder inside the trash is named as the user knew it (its original name), not by the
+// name the trash stores it under.
+QString FolderHistory::shownName(const ShellItem &item) {
+    if (item.isFileSystem()) {
+        const QString inTrash = Trash::shownPathOf(item.nativePath());
+        if (!inTrash.isEmpty())
+            return inTrash.mid(inTrash.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    return item.displayName();
+}
+
 void FolderHistory::addEntry(QMenu *menu, const std::string &key, std::function<void()> choose) {
     const ShellItem item = itemOf(key);
-    QAction *action = menu->addAction(NavigationImages::iconOf(item), menuText(item.displayName()));
+    QAction *action = menu->addAction(NavigationImages::iconOf(item), menuText(shownName(item)));
     connect(action, &QAction::triggered, this, std::move(choose));
 }
 

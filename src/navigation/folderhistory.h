@@ -47,6 +47,8 @@ public:
     const RecentFolders &recent() const { return m_recent; }
     static std::string keyOf(const ShellItem &folder);
     static ShellItem itemOf(const std::string &key);
+    // The name a menu entry shows for a folder (a trashed folder's original name).
+    static QString shownName(const ShellItem &item);
 
 signals:
     // A step or a menu choice wants this folder opened.

@@ -245,6 +245,15 @@ TEST(Navigator, TrashedFolderOpensUnderItsOriginalName) {
     EXPECT_EQ(f.address->toolTip(), QStringLiteral("回收站/Project"));
     f.open(stored + "/sub");
     EXPECT_EQ(f.address->displayText(), QStringLiteral("回收站/Project/sub"));
+    // The back menu names the trashed folder as the user knew it as well.
+    QMenu *backMenu = f.window.findChild<QMenu *>("kezhistorybackpm");
+    emit backMenu->aboutToShow();
+    QStringList backEntries;
+    for (QAction *entry : backMenu->actions())
+        backEntries << entry->text();
+    EXPECT_TRUE(backEntries.contains(QStringLiteral("Project")))
+        << backEntries.join('|').toStdString();
+    EXPECT_FALSE(backEntries.contains(QStringLiteral("Project.2")));
 
     // Up leads back through the trashed folder to 回收站, where its tab takes the original
     // name too.
