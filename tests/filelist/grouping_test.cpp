@@ -11,17 +11,6 @@
 
 namespace {
 
-// Group titles with their members, in shown order.
-QStringList shownRows(const FileListView &list) {
-    QStringList rows;
-    const ListPresentationModel *model = list.presentationModel();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString text = model->index(row, 0).data().toString();
-        rows << (model->isGroupHeader(row) ? "[" + text + "]" : text);
-    }
-    return rows;
-}
-
 struct GroupingFixture : ::testing::Test {
     TempFolder dir;
     FileListView list;

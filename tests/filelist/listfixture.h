@@ -2,6 +2,7 @@
 #pragma once
 
 #include "filelist/filelistview.h"
+#include "filelist/listpresentationmodel.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -53,4 +54,15 @@ inline QStringList listedNames(const FileListView &list) {
     for (int i = 0; i < list.itemCount(); ++i)
         names << list.itemAt(i).displayName();
     return names;
+}
+
+// Group titles in brackets and item names, in shown order.
+inline QStringList shownRows(const FileListView &list) {
+    QStringList rows;
+    const ListPresentationModel *model = list.presentationModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = model->index(row, 0).data().toString();
+        rows << (model->isGroupHeader(row) ? "[" + text + "]" : text);
+    }
+    return rows;
 }

@@ -53,17 +53,6 @@ struct TrashFixture : ::testing::Test {
                     shown.push_back(!header->isSectionHidden(column));
         return shown;
     }
-
-    // Group titles in brackets and item names, in shown order.
-    QStringList shownRows() const {
-        QStringList rows;
-        const ListPresentationModel *model = list.presentationModel();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QString text = model->index(row, 0).data().toString();
-            rows << (model->isGroupHeader(row) ? "[" + text + "]" : text);
-        }
-        return rows;
-    }
 };
 
 TEST_F(TrashFixture, ColumnsShowWhereAndWhenItemsWereDeletedOnlyInTheTrash) {
@@ -111,10 +100,10 @@ TEST_F(TrashFixture, ArrangedByTheTrashColumnsOnlyInTheTrash) {
     byDeletion->trigger();
     EXPECT_TRUE(byDeletion->isChecked());
     EXPECT_EQ(list.groupingColumn(), FileListModel::DeletedColumn);
-    EXPECT_EQ(shownRows(), QStringList({"[今天]", "fresh.txt", "[很久以前]", "report.txt"}));
+    EXPECT_EQ(shownRows(list), QStringList({"[今天]", "fresh.txt", "[很久以前]", "report.txt"}));
 
     byLocation->trigger();
-    const QStringList byFolder = shownRows();
+    const QStringList byFolder = shownRows(list);
     ASSERT_EQ(byFolder.size(), 4);
     EXPECT_EQ(byFolder.indexOf("report.txt"), byFolder.indexOf("[/home/u/文档]") + 1);
     EXPECT_EQ(byFolder.indexOf("fresh.txt"), byFolder.indexOf("[" + freshFolder + "]") + 1);
@@ -125,7 +114,7 @@ TEST_F(TrashFixture, ArrangedByTheTrashColumnsOnlyInTheTrash) {
     EXPECT_EQ(list.groupingColumn(), FileListModel::NameColumn);
     EXPECT_TRUE(menu.findChild<QAction *>("Name1")->isChecked());
     EXPECT_FALSE(byLocation->isVisible() || byDeletion->isVisible() || byLocation->isChecked());
-    EXPECT_EQ(shownRows(), QStringList({"[旧]", "旧"}));
+    EXPECT_EQ(shownRows(list), QStringList({"[旧]", "旧"}));
 }
 
 // The extent of what was painted over the background in `area` of `image`.
