@@ -162,7 +162,7 @@ private:
     // The folder rulesFor last answered for: the items of one folder come one after another.
     std::string lastRulesFolder_;
     const TargetRules *lastRules_ = nullptr;
-    bool lastFolderSetGid_ = false;
+    gid_t lastFolderGroup_ = 0;
     std::vector<PendingDelete> pending_;
     std::uint64_t pendingBytes_ = 0;
     std::vector<Totals> sourceTotals_;

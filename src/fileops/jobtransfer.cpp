@@ -162,18 +162,19 @@ const Job::TargetRules &Job::rulesFor(const std::string &folder) {
     // A folder that could not be looked at is asked about again next time.
     lastRulesFolder_ = known ? folder : std::string();
     lastRules_ = known ? &found->second : nullptr;
-    lastFolderSetGid_ = known && (st.st_mode & S_ISGID) != 0;
+    lastFolderGroup_ = known ? st.st_gid : gid_t(0);
     return found->second;
 }
 
-// A new file belongs to whoever runs the job, with the folder's group when the folder is
-// set-group-ID; only a copy whose source differs from that needs its owner changed.
+// A new file belongs to whoever runs the job; its group is the job's or, in a set-group-ID
+// folder or on a file system mounted with grpid, the folder's. When the source has that
+// owner and both groups are the same, the new file already has the source's owner.
 bool Job::copyNeedsOwnerChange(const struct stat &st, const std::string &folder) {
     static const uid_t ownUser = geteuid();
     static const gid_t ownGroup = getegid();
     rulesFor(folder);
-    return st.st_uid != ownUser || st.st_gid != ownGroup || lastFolderSetGid_ ||
-           lastRules_ == nullptr;
+    return lastRules_ == nullptr || st.st_uid != ownUser || st.st_gid != ownGroup ||
+           lastFolderGroup_ != ownGroup;
 }
 
 bool Job::checkName(const std::string &source, std::string &target) {

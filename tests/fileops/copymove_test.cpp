@@ -42,6 +42,32 @@ TEST(CopyMove, CopyMatchesCpArchive) {
     EXPECT_EQ(partialFilesBelow(dir.root()), "");
 }
 
+// A new file takes the folder's group in a set-group-ID folder; the copy must still end with
+// the source's owner, also when the source belongs to whoever runs the job.
+TEST(CopyMove, CopyKeepsTheSourceOwnerInASetGroupIdFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving files and folders away needs root";
+    constexpr uid_t kOther = 65534;
+    TempDir dir;
+    const std::string own = dir.path("own.txt"), other = dir.path("other.txt");
+    writeFile(own, "own");
+    writeFile(other, "other");
+    ASSERT_EQ(chown(other.c_str(), kOther, kOther), 0);
+    const std::string target = dir.folder("shared");
+    ASSERT_EQ(chown(target.c_str(), 0, kOther), 0);
+    ASSERT_EQ(chmod(target.c_str(), 02775), 0);
+    Engine engine(dir);
+    EXPECT_EQ(engine.run(spec(Operation::Copy, {own, other}, target)).outcome, JobOutcome::Done);
+    for (const std::string &source : {own, other}) {
+        struct stat from {
+        }, to{};
+        ASSERT_EQ(stat(source.c_str(), &from), 0);
+        ASSERT_EQ(stat((target + source.substr(source.rfind('/'))).c_str(), &to), 0);
+        EXPECT_EQ(to.st_uid, from.st_uid) << source;
+        EXPECT_EQ(to.st_gid, from.st_gid) << source;
+    }
+}
+
 TEST(CopyMove, MoveMatchesMvOnOneAndAcrossFileSystems) {
     std::vector<std::string> bases = {"/tmp"};
     if (!otherDeviceBase().empty())
