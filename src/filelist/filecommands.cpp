@@ -243,19 +243,29 @@ void FileCommands::selectedFilesDelete(bool permanent) {
 }
 
 void FileCommands::trashItems(const QList<ShellItem> &items) {
-    if (!ask(countOrName(KezStr::ConfirmTrashOne, KezStr::ConfirmTrashMany, items)))
-        return;
+    trashAfterConfirmation(parts_.work, items, this,
+                           [this](const QString &question) { return ask(question); });
+}
+
+bool FileCommands::trashAfterConfirmation(FileWork *work, const QList<ShellItem> &items,
+                                          QObject *guard,
+                                          std::function<bool(const QString &)> ask) {
+    if (!work || items.isEmpty() ||
+        !ask(countOrName(KezStr::ConfirmTrashOne, KezStr::ConfirmTrashMany, items)))
+        return false;
     QList<QByteArray> paths;
     for (const ShellItem &item : items)
         paths.append(item.nativePath());
-    QPointer<FileCommands> self(this);
-    parts_.work->trash(paths, [self](const QList<QByteArray> &untrashable) {
+    QPointer<QObject> guarded(guard);
+    QPointer<FileWork> guardedWork(work);
+    work->trash(paths, [guarded, guardedWork, ask](const QList<QByteArray> &untrashable) {
         // Items on a volume without a usable trash are deleted only on the user's word.
-        if (!self || untrashable.isEmpty())
+        if (!guarded || !guardedWork || untrashable.isEmpty())
             return;
-        if (self->ask(text(KezStr::TrashUnavailable)))
-            self->parts_.work->deletePermanently(untrashable);
+        if (ask(text(KezStr::TrashUnavailable)))
+            guardedWork->deletePermanently(untrashable);
     });
+    return true;
 }
 
 void FileCommands::deleteItems(const QList<ShellItem> &items) {

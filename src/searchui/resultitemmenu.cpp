@@ -1,7 +1,7 @@
 // ResultItemMenu: open, containing folder, clipboard and properties of result items.
 #include "searchui/resultitemmenu.h"
 
-#include "core/kezstr.h"
+#include "filelist/filecommands.h"
 #include "filelist/filework.h"
 #include "filelist/inplacerename.h"
 #include "filelist/listrules.h"
@@ -28,10 +28,6 @@ namespace {
 
 // Several items opened at once start one application each; more than this is surely a slip.
 constexpr int kOpenAtOnceLimit = 16;
-
-QString text(KezStr id) {
-    return QString::fromUtf8(kezstr(id));
-}
 
 QString timeText(const QDateTime &time) {
     return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
@@ -177,19 +173,13 @@ void ResultItemMenu::trashSelected() {
     const QList<int> rows = view_->selectedRows();
     if (!work || rows.isEmpty())
         return;
+    QList<ShellItem> items;
     QList<QByteArray> paths;
-    for (int row : rows)
+    for (int row : rows) {
+        items.append(view_->model()->itemAt(row));
         paths.append(view_->model()->pathAt(row));
-    const QString question =
-        rows.size() == 1
-            ? text(KezStr::ConfirmTrashOne)
-                  .replace(QLatin1String("%s"), view_->model()->itemAt(rows.first()).displayName())
-            : text(KezStr::ConfirmTrashMany)
-                  .replace(QLatin1String("%d"), QString::number(rows.size()));
-    if (!confirm(view_, question))
-        return;
+    }
     QPointer<SearchResultView> view(view_);
-    QPointer<FileWork> guardedWork(work);
     // The trashed hits leave the list when the job has ended; a row whose path changed in the
     // meantime (the list was sorted or searched again) is left to the list's own vanish check.
     auto ended = std::make_shared<QMetaObject::Connection>();
@@ -203,13 +193,12 @@ void ResultItemMenu::trashSelected() {
                 same.append(rows[i]);
         view->model()->dropVanished(same);
     });
-    work->trash(paths, [view, guardedWork](const QList<QByteArray> &untrashable) {
-        // Items on a volume without a usable trash are deleted only on the user's word.
-        if (!view || !guardedWork || untrashable.isEmpty())
-            return;
-        if (confirm(view, text(KezStr::TrashUnavailable)))
-            guardedWork->deletePermanently(untrashable);
-    });
+    const bool started =
+        FileCommands::trashAfterConfirmation(work, items, view_, [view](const QString &question) {
+            return view && confirm(view, question);
+        });
+    if (!started) // refused: no job ends, so none is waited for
+        QObject::disconnect(*ended);
 }
 
 void ResultItemMenu::renameSelected() {
@@ -233,7 +222,7 @@ void ResultItemMenu::renameSelected() {
         if (!view)
             return;
         if (!error.isEmpty()) {
-            view->showMessage(error, 3);
+            view->showMessage(error, balloonkind::kError);
             return;
         }
         // The row follows its item when the list still holds it where it was.
