@@ -267,9 +267,12 @@ QString FileOperations::endMessage(const fileops::JobResult &result, int *kind) 
         parts << QStringLiteral("跳过了 %1 项").arg(result.itemsSkipped);
     if (result.itemsFailed > 0)
         parts << QStringLiteral("%1 项失败").arg(result.itemsFailed);
+    // A job that got nothing done because its items failed is not called complete.
+    const bool nothingDone = result.itemsDone == 0 && result.itemsFailed > 0;
     const QString state = result.outcome == fileops::JobOutcome::Cancelled
                               ? QStringLiteral("%1已取消").arg(verb)
-                              : QStringLiteral("%1已完成").arg(verb);
+                          : nothingDone ? QStringLiteral("%1未能完成").arg(verb)
+                                        : QStringLiteral("%1已完成").arg(verb);
     QString text = QStringLiteral("%1，完成 %2 项，%3。")
                        .arg(state)
                        .arg(result.itemsDone)

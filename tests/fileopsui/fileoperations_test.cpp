@@ -301,6 +301,8 @@ TEST(FileOperationsTest, EndMessages) {
         r.message = "目标磁盘空间不足";
         return r;
     };
+    fileops::JobResult noneDone = result(JobOutcome::Done, 0, 1);
+    noneDone.itemsDone = 0;
     const struct {
         fileops::JobResult result;
         QString text;
@@ -312,6 +314,8 @@ TEST(FileOperationsTest, EndMessages) {
          FileOperations::kMessageWarning},
         {result(JobOutcome::Done, 1, 3),
          QStringLiteral("复制已完成，完成 5 项，跳过了 1 项，3 项失败。原因：目标磁盘空间不足"),
+         FileOperations::kMessageError},
+        {noneDone, QStringLiteral("复制未能完成，完成 0 项，1 项失败。原因：目标磁盘空间不足"),
          FileOperations::kMessageError},
         {result(JobOutcome::Failed, 0, 1),
          QStringLiteral("复制未能完成：目标磁盘空间不足。已完成 5 项。"),
