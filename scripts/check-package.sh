@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a Release build and checks it: the package's fields and
-# dependencies, a dependency resolution against the system's archive, its files unpacked into
+# dependencies, lintian (errors fail the check; lintian is installed when missing), a
+# dependency resolution against the system's archive, its files unpacked into
 # a clean root (the programs start from there, the desktop entry validates), and, with
 # --install as root, a real dpkg -i / dpkg -r round trip, or with --chroot as root, an apt
 # install into a freshly bootstrapped Debian 12 where the programs run.
@@ -9,14 +10,21 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-release}
 BUILD_DIR=$BUILD_DIR bash scripts/build.sh -DCMAKE_BUILD_TYPE=Release
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
-deb=$(ls -t "$BUILD_DIR"/xingzhou_*.deb | head -1)
+# An absolute path: apt takes it as a file whatever BUILD_DIR was.
+deb=$(realpath "$(ls -t "$BUILD_DIR"/xingzhou_*.deb | head -1)")
 echo "package: $deb"
 info=$(dpkg-deb -I "$deb")
-for field in "Package: xingzhou" "Depends:.*libqt6widgets6" "Depends:.*qt6-qpa-plugins"; do
+for field in "Package: xingzhou" "Depends:.*libqt6widgets6" "Depends:.*qt6-qpa-plugins" \
+    "Recommends:.*qt6-wayland"; do
     grep -q "$field" <<<"$info" || { echo "missing in control: $field" >&2; exit 1; }
 done
 # Every dependency can be had from the configured archive.
-apt-get install --simulate --no-install-recommends "./$deb" >/dev/null
+apt-get install --simulate --no-install-recommends "$deb" >/dev/null
+
+command -v lintian >/dev/null ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq lintian >/dev/null
+# Warnings and notes are shown; errors fail the check.
+lintian --fail-on error --display-info "$deb"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -24,7 +32,9 @@ dpkg-deb -x "$deb" "$root"
 for f in usr/bin/xingzhou usr/bin/xingzhou-find usr/share/applications/xingzhou.desktop \
     usr/share/icons/hicolor/scalable/apps/xingzhou.svg \
     usr/share/icons/hicolor/48x48/apps/xingzhou.png \
-    usr/share/dbus-1/services/xingzhou-filemanager1.service; do
+    usr/share/dbus-1/services/xingzhou-filemanager1.service \
+    usr/share/man/man1/xingzhou.1.gz usr/share/man/man1/xingzhou-find.1.gz \
+    usr/share/doc/xingzhou/copyright usr/share/doc/xingzhou/changelog.gz; do
     [ -e "$root/$f" ] || { echo "missing in package: $f" >&2; exit 1; }
 done
 ls "$root"/usr/share/xingzhou/skin/*.kezskin >/dev/null

@@ -1,15 +1,20 @@
-// Program entry: single-instance takeover, then the main window and the message loop.
+// Program entry: --help and --version, single-instance takeover, then the main window and the
+// message loop.
 #include "app/appicon.h"
 #include "app/apptranslations.h"
 #include "app/filemanagerservice.h"
 #include "app/mainwindow.h"
+#include "app/programusage.h"
 #include "app/singleinstance.h"
 #include "core/kezstr.h"
+#include "platform/folderhandler.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char *argv[]) {
+    if (const std::optional<int> status = answerInformationOptions(argc, argv, XZ_VERSION))
+        return *status;
     QApplication app(argc, argv);
     installChineseTranslations(app);
     app.setWindowIcon(applicationIcon());
@@ -17,6 +22,8 @@ int main(int argc, char *argv[]) {
     // A running instance closes (saving its files) before this one reads them.
     SingleInstance instance;
     instance.takeOver();
+    // A folder-opener registration of an earlier version hides the menu entry until moved.
+    FolderHandler().moveEarlierRegistration();
 
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kezstr(KezStr::EarlyTitle)));
     // The process ends when the main window has closed, not when its last window hides

@@ -3,6 +3,7 @@
 
 #include "search/attributescriteria.h"
 #include "search/datetime.h"
+#include "search/findmessages.h"
 
 #include <charconv>
 #include <functional>
@@ -177,13 +178,15 @@ bool TFindCommandLine::Parse(const std::vector<std::string> &arguments, TFindFil
         const std::string &option = arguments[i];
         auto value = [&](std::string &out) {
             if (i + 1 >= arguments.size())
-                return fail("option " + option + " needs a value");
+                return fail(findMessage(FindMessage::NeedsValue, {option}));
             out = arguments[++i];
             return true;
         };
         std::string text;
         if (option == "--help" || option == "-h") {
             help_ = true;
+        } else if (option == "--version") {
+            version_ = true;
         } else if (option == "--name") {
             if (!value(text))
                 return false;
@@ -207,7 +210,7 @@ bool TFindCommandLine::Parse(const std::vector<std::string> &arguments, TFindFil
                 return false;
             const auto level = ParseInteger(text);
             if (!level || *level < 0 || *level > 65535)
-                return fail("invalid level for " + option + ": " + text);
+                return fail(findMessage(FindMessage::InvalidLevel, {option, text}));
             if (option == "--min-level")
                 files.SetMinLevel(static_cast<uint16_t>(*level));
             else
@@ -217,7 +220,7 @@ bool TFindCommandLine::Parse(const std::vector<std::string> &arguments, TFindFil
                 return false;
             const auto size = ParseSize(text);
             if (!size)
-                return fail("invalid size for " + option + ": " + text);
+                return fail(findMessage(FindMessage::InvalidSize, {option, text}));
             if (option == "--min-size")
                 criteria.Size().SetMin(*size);
             else
@@ -233,12 +236,12 @@ bool TFindCommandLine::Parse(const std::vector<std::string> &arguments, TFindFil
             };
             const auto setter = setters.find(option);
             if (setter == setters.end())
-                return fail("unknown option " + option);
+                return fail(findMessage(FindMessage::UnknownOption, {option}));
             if (!value(text))
                 return false;
             const auto time = ParseDateTime(text);
             if (!time)
-                return fail("invalid date or time for " + option + ": " + text);
+                return fail(findMessage(FindMessage::InvalidDateTime, {option, text}));
             (criteria.TimeStamp().*(setter->second))(*time);
         } else if (option == "--phrase") {
             if (!value(text))
@@ -260,13 +263,12 @@ bool TFindCommandLine::Parse(const std::vector<std::string> &arguments, TFindFil
                 if (option == candidate.name)
                     attribute = &candidate;
             if (!attribute)
-                return fail("unknown option " + option);
+                return fail(findMessage(FindMessage::UnknownOption, {option}));
             if (!value(text))
                 return false;
             const auto status = ParseStatus(text);
             if (!status)
-                return fail("invalid status for " + option + ": " + text +
-                            " (ignore, set, unset, any-set, any-unset)");
+                return fail(findMessage(FindMessage::InvalidStatus, {option, text}));
             criteria.Attributes().SetAttributeStatus(attribute->index, *status);
         }
     }
@@ -279,48 +281,8 @@ bool TFindCommandLine::Parse(const std::vector<std::string> &arguments, TFindFil
 }
 
 std::string TFindCommandLine::HelpText() {
-    std::string text =
-        "Usage: xingzhou-find [OPTION]...\n"
-        "Finds files below folders and prints one full path per line; a summary goes to\n"
-        "standard error. Exit status: 0 when something was found, 1 when nothing, 2 on errors\n"
-        "(also a folder that could not be read for a reason other than access or absence, and\n"
-        "output that could not be written), 128 + the signal's number when interrupted.\n"
-        "\n"
-        "Names and folders:\n"
-        "  --name MASKS         name masks separated by ';' (e.g. '*.h;*.cpp'); '*' any run,\n"
-        "                       '?' one character, case ignored; default every name\n"
-        "  --location FOLDERS   folders separated by ';'; default the current folder.\n"
-        "                       '<dir' only that folder, '>dir' with subfolders,\n"
-        "                       'n>dir' down to level n, 'a-b>dir' levels a to b\n"
-        "  --path LINE          a folder with a mask ('2-4>/src/*.c'); repeatable\n"
-        "  --filter LINE        path filter ('*/build/*' excludes, '>*/keep/*' rescues; the\n"
-        "                       first matching line decides); repeatable\n"
-        "  --no-subfolders      search only the folders themselves\n"
-        "  --min-level N        test entries from level N on (the folder itself is level 1)\n"
-        "  --max-level N        enter folders down to level N (0 = no limit)\n"
-        "\n"
-        "Attributes (STATUS: ignore, set, unset, any-set, any-unset; default: hidden, system\n"
-        "and directory unset, so hidden entries, special files and folders are not listed and\n"
-        "hidden folders not entered):\n";
+    std::string text = findMessage(FindMessage::HelpHead);
     for (const AttributeOption &attribute : kAttributeOptions)
         text += "  " + std::string(attribute.name) + " STATUS\n";
-    text += "\n"
-            "Size and times:\n"
-            "  --min-size N, --max-size N   bytes, or with a unit K, M, G (inclusive, 0 = none)\n"
-            "  --created-before T, --created-after T, --modified-before T, --modified-after T,\n"
-            "  --accessed-before T, --accessed-after T\n"
-            "                       T is 'YYYY-MM-DD' (whole days), 'HH:MM[:SS]' (time of day on\n"
-            "                       any date) or 'YYYY-MM-DD HH:MM[:SS]'; bounds are inclusive\n"
-            "\n"
-            "Content:\n"
-            "  --phrase TEXT        files containing TEXT (single-byte, UTF-8 and UTF-16 files)\n"
-            "  --case-sensitive     match letter case exactly\n"
-            "  --whole-word         TEXT must stand between non-letters\n"
-            "  --negate             files NOT containing TEXT\n"
-            "\n"
-            "Running:\n"
-            "  --threaded           walk in a worker thread\n"
-            "  --print0             end each path with a zero byte instead of a newline\n"
-            "  --help               show this help\n";
-    return text;
+    return text + findMessage(FindMessage::HelpTail);
 }

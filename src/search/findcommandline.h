@@ -16,9 +16,11 @@ public:
 
     const std::string &Error() const { return error_; }
     bool HelpRequested() const { return help_; }
+    bool VersionRequested() const { return version_; }
     // Hits are ended by a zero byte instead of a newline (names may contain newlines).
     bool NullTerminated() const { return nullTerminated_; }
 
+    // In the language of the locale (findMessage).
     static std::string HelpText();
 
 private:
@@ -26,5 +28,6 @@ private:
 
     std::string error_;
     bool help_ = false;
+    bool version_ = false;
     bool nullTerminated_ = false;
 };

@@ -1,6 +1,7 @@
 // xingzhou-find: the search engine on the command line, one hit per line.
 #include "search/findcommandline.h"
 #include "search/findfile.h"
+#include "search/findmessages.h"
 #include "search/postqueue.h"
 
 #include <cerrno>
@@ -54,14 +55,17 @@ int main(int argc, char **argv) {
     TFindCommandLine commandLine;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!commandLine.Parse(arguments, engine)) {
-        std::fprintf(stderr, "xingzhou-find: %s\nTry 'xingzhou-find --help'.\n",
-                     commandLine.Error().c_str());
+        std::fprintf(stderr, "xingzhou-find: %s\n%s\n", commandLine.Error().c_str(),
+                     findMessage(FindMessage::TryHelp).c_str());
         return 2;
     }
-    if (commandLine.HelpRequested()) {
-        std::fputs(TFindCommandLine::HelpText().c_str(), stdout);
+    if (commandLine.HelpRequested() || commandLine.VersionRequested()) {
+        std::fputs(commandLine.HelpRequested() ? TFindCommandLine::HelpText().c_str()
+                                               : "xingzhou-find " XZ_VERSION "\n",
+                   stdout);
         if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "xingzhou-find: write error: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "xingzhou-find: %s\n",
+                         findMessage(FindMessage::WriteError, {std::strerror(errno)}).c_str());
             return 2;
         }
         return 0;
@@ -126,9 +130,15 @@ int main(int argc, char **argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     gEngine = nullptr;
     if (writeError != 0)
-        std::fprintf(stderr, "xingzhou-find: write error: %s\n", std::strerror(writeError));
-    std::fprintf(stderr, "%s共搜索%lld个文件夹，共找到%lld个文件，用时%.3f秒。\n",
-                 engine.Aborted() ? "查找被终止！ - " : "", folders, hits, seconds);
+        std::fprintf(stderr, "xingzhou-find: %s\n",
+                     findMessage(FindMessage::WriteError, {std::strerror(writeError)}).c_str());
+    char secondsText[32];
+    std::snprintf(secondsText, sizeof secondsText, "%.3f", seconds);
+    std::fprintf(stderr, "%s%s\n",
+                 engine.Aborted() ? findMessage(FindMessage::StoppedPrefix).c_str() : "",
+                 findMessage(FindMessage::Summary,
+                             {std::to_string(folders), std::to_string(hits), secondsText})
+                     .c_str());
     if (gSignal != 0)
         return 128 + gSignal;
     if (writeError != 0 || failed)

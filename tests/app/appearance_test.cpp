@@ -208,8 +208,8 @@ TEST(Appearance, FolderOpenerOptionRegistersAndRestores) {
     item(w, "kezmenuregmypc")->trigger();
     EXPECT_TRUE(item(w, "kezmenuregmypc")->isChecked());
     EXPECT_EQ(xdg.read("config/mimeapps.list"),
-              "[Default Applications]\ninode/directory=xingzhou.desktop;\n");
-    const QByteArray entry = xdg.read("data/applications/xingzhou.desktop");
+              "[Default Applications]\ninode/directory=xingzhou-folder-handler.desktop;\n");
+    const QByteArray entry = xdg.read("data/applications/xingzhou-folder-handler.desktop");
     EXPECT_TRUE(entry.contains(
         "Exec=" + FolderHandler::execCommand(QCoreApplication::applicationFilePath()).toUtf8() +
         " %f\n"));
@@ -218,7 +218,7 @@ TEST(Appearance, FolderOpenerOptionRegistersAndRestores) {
     EXPECT_FALSE(item(w, "kezmenuregmypc")->isChecked());
     EXPECT_EQ(xdg.read("config/mimeapps.list"),
               "[Default Applications]\ninode/directory=files.desktop;\n");
-    EXPECT_FALSE(QFile::exists(xdg.file("data/applications/xingzhou.desktop")));
+    EXPECT_FALSE(QFile::exists(xdg.file("data/applications/xingzhou-folder-handler.desktop")));
 }
 
 TEST(Appearance, HelpShowsTheThirtyLinesTitledWithTheAppTitle) {

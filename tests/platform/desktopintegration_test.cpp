@@ -122,14 +122,16 @@ TEST_F(FolderHandlerTest, OtherDefaultReplacedAndWrittenBackWithOtherLinesKept) 
                               "image/png=viewer.desktop\r\n";
     writeFile(mimeApps(), before);
     ASSERT_TRUE(registerUs());
-    EXPECT_EQ(handler.currentDefault(), "xingzhou.desktop");
+    EXPECT_EQ(handler.currentDefault(), FolderHandler::kEntryId);
     QByteArray expected = before;
-    expected.replace("inode/directory=nautilus-like.desktop;", "inode/directory=xingzhou.desktop;");
+    expected.replace("inode/directory=nautilus-like.desktop;",
+                     "inode/directory=xingzhou-folder-handler.desktop;");
     EXPECT_EQ(readFile(mimeApps()), expected);
     const QByteArray entry = readFile(handler.entryPath());
     EXPECT_TRUE(entry.contains("X-OldDefaultValue=nautilus-like.desktop\n"));
     EXPECT_TRUE(entry.contains("Exec=\"/opt/星舟 app/xingzhou\" %f\n"));
     EXPECT_TRUE(entry.contains("MimeType=inode/directory;\n"));
+    EXPECT_TRUE(entry.contains("NoDisplay=true\n")); // the menu shows the packaged entry
 
     // Registering twice keeps the first backup: ours never becomes the previous default.
     ASSERT_TRUE(registerUs());
@@ -138,7 +140,8 @@ TEST_F(FolderHandlerTest, OtherDefaultReplacedAndWrittenBackWithOtherLinesKept) 
 
     ASSERT_TRUE(handler.unregisterHandler());
     EXPECT_FALSE(QFile::exists(handler.entryPath()));
-    expected.replace("inode/directory=xingzhou.desktop;", "inode/directory=nautilus-like.desktop;");
+    expected.replace("inode/directory=xingzhou-folder-handler.desktop;",
+                     "inode/directory=nautilus-like.desktop;");
     EXPECT_EQ(readFile(mimeApps()), expected);
 
     // Unregistering when nothing is registered changes nothing.
@@ -148,14 +151,16 @@ TEST_F(FolderHandlerTest, OtherDefaultReplacedAndWrittenBackWithOtherLinesKept) 
 
 TEST_F(FolderHandlerTest, NoPreviousDefaultAndRecoveryFromHalfRegistration) {
     ASSERT_TRUE(registerUs()); // no mimeapps.list, no config folder yet
-    EXPECT_EQ(readFile(mimeApps()), "[Default Applications]\ninode/directory=xingzhou.desktop;\n");
+    EXPECT_EQ(readFile(mimeApps()),
+              "[Default Applications]\ninode/directory=xingzhou-folder-handler.desktop;\n");
     ASSERT_TRUE(handler.unregisterHandler());
     EXPECT_EQ(readFile(mimeApps()), "[Default Applications]\n");
 
     // A registration stopped after the entry: the default is untouched, unregistering
     // removes the entry and leaves the default alone.
     writeFile(mimeApps(), "[Default Applications]\ninode/directory=files.desktop\n");
-    writeFile(handler.entryPath(), "[Desktop Entry]\nX-OldDefaultValue=files.desktop\n");
+    writeFile(handler.entryPath(), "[Desktop Entry]\nX-OldDefaultValue=files.desktop\n"
+                                   "X-Xingzhou-Folder-Handler=true\n");
     ASSERT_TRUE(handler.unregisterHandler());
     EXPECT_EQ(readFile(mimeApps()), "[Default Applications]\ninode/directory=files.desktop\n");
     EXPECT_FALSE(QFile::exists(handler.entryPath()));
@@ -165,6 +170,64 @@ TEST_F(FolderHandlerTest, NoPreviousDefaultAndRecoveryFromHalfRegistration) {
     writeFile(mimeApps(), "[Default Applications]\ninode/directory=chosen.desktop\n");
     ASSERT_TRUE(handler.unregisterHandler());
     EXPECT_EQ(handler.currentDefault(), "chosen.desktop");
+}
+
+// Earlier versions registered as xingzhou.desktop, hiding the packaged menu entry of that name:
+// such an entry moves to the entry of its own at start or at the first unregistering.
+TEST_F(FolderHandlerTest, EarlierRegistrationMovesToItsOwnEntry) {
+    const QByteArray earlier = "[Desktop Entry]\nType=Application\nName=星舟文件工坊\n"
+                               "Comment=用星舟文件工坊打开\nIcon=xingzhou\n"
+                               "Exec=\"/opt/星舟 app/xingzhou\" %f\nTerminal=false\n"
+                               "Categories=System;FileTools;FileManager;\n"
+                               "MimeType=inode/directory;\nX-OldDefaultValue=files.desktop\n";
+    const QString earlierPath = handler.earlierEntryPath();
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "at unregistering");
+        writeFile(earlierPath, earlier);
+        writeFile(mimeApps(), "[Default Applications]\ninode/directory=xingzhou.desktop;\n");
+        if (atStart) {
+            ASSERT_TRUE(handler.moveEarlierRegistration());
+            EXPECT_FALSE(QFile::exists(earlierPath));
+            EXPECT_EQ(handler.currentDefault(), FolderHandler::kEntryId);
+            const QByteArray moved = readFile(handler.entryPath());
+            for (const char *line :
+                 {"Exec=\"/opt/星舟 app/xingzhou\" %f\n", "X-OldDefaultValue=files.desktop\n",
+                  "NoDisplay=true\n", "Comment=用星舟文件工坊打开\n"})
+                EXPECT_TRUE(moved.contains(line)) << line;
+        }
+        ASSERT_TRUE(handler.unregisterHandler());
+        EXPECT_FALSE(QFile::exists(earlierPath));
+        EXPECT_FALSE(QFile::exists(handler.entryPath()));
+        EXPECT_EQ(readFile(mimeApps()), "[Default Applications]\ninode/directory=files.desktop;\n");
+    }
+}
+
+// Files of the user's under either name are never replaced, moved or removed.
+TEST_F(FolderHandlerTest, EntriesTheUserWroteStay) {
+    const QByteArray packaged = "[Desktop Entry]\nType=Application\nName=星舟文件工坊\n"
+                                "GenericName=文件管理器\nExec=xingzhou %f\nIcon=xingzhou\n"
+                                "MimeType=inode/directory;\nKeywords=文件;folder;\n";
+    const QByteArray earlierWithMore = "[Desktop Entry]\nType=Application\nName=N\nComment=C\n"
+                                       "Icon=xingzhou\nExec=x %f\nTerminal=false\n"
+                                       "Categories=System;\nMimeType=inode/directory;\n"
+                                       "X-OldDefaultValue=files.desktop\nKeywords=mine;\n";
+    for (const QByteArray &own : {packaged, earlierWithMore}) {
+        writeFile(mimeApps(), "[Default Applications]\ninode/directory=xingzhou.desktop;\n");
+        writeFile(handler.earlierEntryPath(), own);
+        ASSERT_TRUE(handler.moveEarlierRegistration());
+        ASSERT_TRUE(registerUs());
+        ASSERT_TRUE(handler.unregisterHandler());
+        EXPECT_EQ(readFile(handler.earlierEntryPath()), own);
+        // The user's own default, the packaged entry, came back.
+        EXPECT_EQ(handler.currentDefault(), "xingzhou.desktop");
+    }
+    // A file of the user's holding our entry's name is not overwritten nor removed.
+    const QByteArray mine = "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine %f\n";
+    writeFile(handler.entryPath(), mine);
+    EXPECT_FALSE(registerUs());
+    EXPECT_TRUE(handler.unregisterHandler());
+    EXPECT_EQ(readFile(handler.entryPath()), mine);
+    EXPECT_EQ(handler.currentDefault(), "xingzhou.desktop");
 }
 
 TEST_F(FolderHandlerTest, UnreadableMimeAppsIsNotReplaced) {
@@ -204,7 +267,7 @@ TEST_F(FolderHandlerTest, XdgMimeNamesOurEntryThenTheOldOne) {
     const QByteArray program = tree.file("xingzhou", "#!/bin/sh\n", 0755);
     ASSERT_TRUE(
         handler.registerHandler("星舟文件工坊", "用星舟文件工坊打开", QString::fromUtf8(program)));
-    EXPECT_EQ(query(), "xingzhou.desktop");
+    EXPECT_EQ(query(), FolderHandler::kEntryId);
     ASSERT_TRUE(handler.unregisterHandler());
     EXPECT_EQ(query(), "files.desktop");
 }

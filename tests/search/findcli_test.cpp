@@ -31,11 +31,13 @@ std::string Quote(const std::string &text) {
     return quoted + "'";
 }
 
-Output RunCommand(const std::string &command) {
+// Runs a shell command line with the messages' locale set to `locale` (English by default).
+Output RunCommand(const std::string &command, const std::string &locale = "C") {
     Output result;
     std::string errFile = std::filesystem::temp_directory_path() / "xzfind-stderr-XXXXXX";
     ::close(::mkstemp(errFile.data()));
-    FILE *pipe = ::popen((command + " 2>" + Quote(errFile)).c_str(), "r");
+    FILE *pipe = ::popen(
+        ("export LC_ALL=" + Quote(locale) + "; " + command + " 2>" + Quote(errFile)).c_str(), "r");
     std::array<char, 4096> buffer;
     size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
@@ -74,6 +76,7 @@ pid_t Spawn(const std::vector<std::string> &arguments, int outFd, const std::str
         ::dup2(outFd, 1);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
+        ::setenv("LC_ALL", "C", 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -128,20 +131,72 @@ TEST(FindCommandLine, HelpSummaryAndErrors) {
                    Quote(tree.Root()));
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, tree.Path("x/One.TXT") + "\n");
-    EXPECT_NE(found.err.find("共搜索2个文件夹，共找到1个文件，用时"), std::string::npos)
+    EXPECT_NE(found.err.find("Searched 2 folder(s), found 1 file(s) in "), std::string::npos)
         << found.err;
-    EXPECT_NE(found.err.find("秒。"), std::string::npos);
+    EXPECT_NE(found.err.find(" seconds.\n"), std::string::npos);
 
     const Output none =
         RunCommand(FindProgram() + " --name '*.none' --threaded --location " + Quote(tree.Root()));
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.err.find("共找到0个文件"), std::string::npos);
+    EXPECT_NE(none.err.find("found 0 file(s)"), std::string::npos);
 
     const Output bad = RunCommand(FindProgram() + " --hidden sometimes");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--hidden"), std::string::npos);
     EXPECT_EQ(RunCommand(FindProgram() + " --min-size").status, 2);
     EXPECT_EQ(RunCommand(FindProgram() + " --bogus").status, 2);
+}
+
+// Help, errors and summary speak one language: Chinese under a zh locale (LC_ALL before
+// LC_MESSAGES before LANG), English otherwise.
+TEST(FindCommandLine, EveryMessageInTheLocalesLanguage) {
+    TempTree tree;
+    tree.File("a.txt");
+    const struct {
+        const char *environment;
+        bool chinese;
+    } cases[] = {
+        {"LANG=zh_CN.UTF-8", true},
+        {"LANG=en_US.UTF-8 LC_MESSAGES=zh_TW.UTF-8", true},
+        {"LANG=zh_CN.UTF-8 LC_ALL=C", false},
+        {"LANG=zh_CN.UTF-8 LC_MESSAGES=en_GB.UTF-8", false},
+        {"LANG=", false},
+    };
+    auto isAscii = [](const std::string &text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.environment);
+        // The locale's variables are set here, after RunCommand's own LC_ALL.
+        auto run = [&](const std::string &arguments) {
+            return RunCommand("unset LC_ALL LC_MESSAGES LANG; " + std::string(c.environment) + " " +
+                              FindProgram() + " " + arguments);
+        };
+        const Output help = run("--help");
+        const Output bad = run("--min-level x");
+        const Output unknown = run("--bogus");
+        const Output search = run("--location " + Quote(tree.Root()));
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(search.status, 0);
+        if (c.chinese) {
+            EXPECT_NE(help.out.find("用法：xingzhou-find"), std::string::npos) << help.out;
+            EXPECT_NE(bad.err.find("--min-level 的层数无效：x\n用法请见"), std::string::npos)
+                << bad.err;
+            EXPECT_NE(unknown.err.find("未知选项 --bogus"), std::string::npos) << unknown.err;
+            EXPECT_NE(search.err.find("共搜索1个文件夹，共找到1个文件，用时"), std::string::npos)
+                << search.err;
+        } else {
+            for (const Output *output : {&help, &bad, &unknown, &search})
+                EXPECT_TRUE(isAscii(output->out + output->err)) << output->out << output->err;
+            EXPECT_NE(help.out.find("Usage: xingzhou-find"), std::string::npos);
+            EXPECT_NE(bad.err.find("invalid level for --min-level: x\nTry"), std::string::npos)
+                << bad.err;
+            EXPECT_NE(search.err.find("Searched 1 folder(s), found 1 file(s)"), std::string::npos);
+        }
+    }
+    const Output version = RunCommand(FindProgram() + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("xingzhou-find ", 0), 0u) << version.out;
 }
 
 TEST(FindCommandLine, SameFilesAsFindIname) {
@@ -313,7 +368,7 @@ TEST(FindCommandLine, InterruptsEndTheSearch) {
     int status = WaitFor(pid, std::chrono::seconds(10));
     ASSERT_NE(status, -1) << "still scanning after Ctrl-C";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-    EXPECT_NE(ReadFile(errPath).find("查找被终止"), std::string::npos) << ReadFile(errPath);
+    EXPECT_NE(ReadFile(errPath).find("Search stopped!"), std::string::npos) << ReadFile(errPath);
 
     ::unlink(big.c_str());
 #if !defined(__SANITIZE_THREAD__)
