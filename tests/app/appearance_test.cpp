@@ -281,7 +281,9 @@ TEST(Appearance, AboutBoxesCloseOnFreeClickEscapeAndLink) {
     // A click on a label other than the link does nothing; one on the free area closes.
     QTest::mouseClick(first->findChild<QLabel *>("sLabel1"), Qt::LeftButton);
     EXPECT_TRUE(first);
-    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(200, 100));
+    const QPoint freeArea = first->rect().bottomRight() - QPoint(1, 1);
+    ASSERT_EQ(first->childAt(freeArea), nullptr);
+    QTest::mouseClick(first, Qt::LeftButton, {}, freeArea);
     QTRY_VERIFY(!first);
     EXPECT_TRUE(second); // the other box stays
 
@@ -295,7 +297,8 @@ TEST(Appearance, AboutBoxesCloseOnFreeClickEscapeAndLink) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     QPointer<Tkezaboutf> third = openBox();
-    QTest::mouseClick(third->findChild<QLabel *>("kezweb"), Qt::LeftButton, {}, QPoint(3, 3));
+    auto *link = third->findChild<QLabel *>("kezweb");
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
     QTRY_VERIFY(!third);
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(catcher.urls, QList<QUrl>{Tkezaboutf::webAddress()});

@@ -1,14 +1,17 @@
 // Files cross between our window and other programs by the X clipboard and by drag and drop.
+// The first window is the program's window in a helper (helpers/dragsource.cpp) that reports
+// when its list is ready and where its rows are; the second is the program itself.
 #include "apptestsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QThread>
 
-#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -62,13 +65,92 @@ std::unique_ptr<QProcess> startProgram(const TempFolder &dir, const QString &fol
     return program;
 }
 
+// The helper's answer to "state" (see helpers/dragsource.cpp).
+struct WindowState {
+    bool ready = false;
+    int rows = 0;
+    int selected = 0;
+    QPoint firstRow;
+    QString window;
+    bool dragging = false;
+    int action = 0;
+};
+
+// The program's window in the helper, shown on `display` from the program folder `dir`.
+class DragSource {
+public:
+    DragSource(const TempFolder &dir, const QString &folder, const QString &display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HOME", dir.file("home"));
+        env.insert("XDG_CONFIG_HOME", dir.file("home/.config"));
+        env.insert("XDG_DATA_HOME", dir.file("home/.local/share"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(qEnvironmentVariable("XZ_BUILD_DIR") + "/dragsource", {dir.path(), folder});
+        process_.waitForStarted();
+    }
+    ~DragSource() {
+        process_.closeWriteChannel(); // the helper ends at the end of its input
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+    WindowState state() {
+        WindowState state;
+        process_.write("state\n");
+        QElapsedTimer timer;
+        timer.start();
+        while (!process_.canReadLine() && timer.elapsed() < kWaitMs)
+            process_.waitForReadyRead(100);
+        const QList<QByteArray> fields = process_.readLine().trimmed().split(' ');
+        if (fields.size() != 9 || fields[0] != "state")
+            return state;
+        state.ready = fields[1] == "1";
+        state.rows = fields[2].toInt();
+        state.selected = fields[3].toInt();
+        state.firstRow = QPoint(fields[4].toInt(), fields[5].toInt());
+        state.window = QString::fromLatin1(fields[6]);
+        state.dragging = fields[7] == "1";
+        state.action = fields[8].toInt();
+        return state;
+    }
+
+private:
+    QProcess process_;
+};
+
+// A window's place on the screen as the X server reports it.
+QRect windowGeometry(const QString &window, const QString &display) {
+    QRect rect;
+    for (const QByteArray &line :
+         run("xdotool", {"getwindowgeometry", "--shell", window}, display).split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X")
+            rect.moveLeft(value);
+        else if (pair[0] == "Y")
+            rect.moveTop(value);
+        else if (pair[0] == "WIDTH")
+            rect.setWidth(value);
+        else if (pair[0] == "HEIGHT")
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+// Polls `condition` until it holds or kWaitMs have passed (each round runs a program or asks
+// the helper, the pause only keeps the poll from spinning).
 template <typename Condition> bool waitFor(Condition condition) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < kWaitMs) {
         if (condition())
             return true;
-        QThread::msleep(100);
+        QThread::msleep(20);
     }
     return false;
 }
@@ -101,14 +183,15 @@ TEST(DesktopClipboard, FilesCrossToOtherProgramsByClipboardAndByDrag) {
     }));
     const QString display = ":" + QString::fromLatin1(server.readLine().trimmed());
 
-    std::unique_ptr<QProcess> program = startProgram(dir, dir.file("files"), display, "one");
+    DragSource source(dir, dir.file("files"), display);
+    WindowState state;
     ASSERT_TRUE(waitFor([&] {
-        return !run("xdotool", {"search", "--name", "星舟"}, display).trimmed().isEmpty();
-    }));
-    QThread::msleep(1000); // the listing and the keyboard focus settle
+        state = source.state();
+        return state.ready && state.rows == 2;
+    })) << "the list was not shown with the keyboard focus";
 
     // Everything selected and copied with the list's keys.
-    run("xdotool", {"key", "Down", "ctrl+a", "ctrl+c"}, display);
+    run("xdotool", {"key", "ctrl+a", "ctrl+c"}, display);
     QByteArray gnome;
     EXPECT_TRUE(waitFor([&] {
         gnome =
@@ -140,56 +223,69 @@ TEST(DesktopClipboard, FilesCrossToOtherProgramsByClipboardAndByDrag) {
     EXPECT_TRUE(waitFor([&] { return QFile::exists(dir.file("files/from-outside.txt")); }));
     EXPECT_TRUE(QFile::exists(dir.file("elsewhere/from-outside.txt")));
 
-    // A drag from our list drops the file in a second window (another instance, another
-    // folder on the same file system: a move).
+    // A drag from our list drops the file in a second window (the program, another folder on
+    // the same file system: a move).
     QDir(dir.path()).mkpath("second");
     std::unique_ptr<QProcess> second = startProgram(dir, dir.file("second"), display, "two");
-    QStringList windows;
+    QString target;
     ASSERT_TRUE(waitFor([&] {
-        windows.clear();
         for (const QByteArray &id :
              run("xdotool", {"search", "--onlyvisible", "--name", "星舟"}, display).split('\n'))
-            if (!id.trimmed().isEmpty())
-                windows << QString::fromLatin1(id.trimmed());
-        return windows.size() >= 2;
+            if (!id.trimmed().isEmpty() && id.trimmed() != state.window.toLatin1())
+                target = QString::fromLatin1(id.trimmed());
+        return !target.isEmpty();
     }));
-    // Side by side, the first started on the left.
-    std::sort(windows.begin(), windows.end());
-    run("xdotool", {"windowsize", windows[0], "620", "760", "windowmove", windows[0], "0", "0"},
+    // Beside the first window, with a strip of bare screen between them.
+    const QRect sourceRect = windowGeometry(state.window, display);
+    const QPoint targetPlace(sourceRect.right() + 41, sourceRect.top());
+    run("xdotool",
+        {"windowsize", target, QString::number(sourceRect.width()),
+         QString::number(sourceRect.height()), "windowmove", target,
+         QString::number(targetPlace.x()), QString::number(targetPlace.y())},
         display);
-    run("xdotool", {"windowsize", windows[1], "620", "760", "windowmove", windows[1], "640", "0"},
+    QRect targetRect;
+    ASSERT_TRUE(waitFor([&] {
+        targetRect = windowGeometry(target, display);
+        return targetRect.topLeft() == targetPlace && targetRect.size() == sourceRect.size();
+    }));
+
+    // The first row alone selected by key, in the window that has the keyboard again.
+    run("xdotool", {"windowfocus", state.window}, display);
+    ASSERT_TRUE(waitFor([&] {
+        state = source.state();
+        return state.ready && state.rows == 3;
+    }));
+    run("xdotool", {"key", "Home"}, display);
+    ASSERT_TRUE(waitFor([&] {
+        state = source.state();
+        return state.selected == 1;
+    }));
+
+    // Pressed on the row the window reports and pulled until the drag runs; over the bare
+    // strip nothing accepts it; over the second window's list the program accepts it.
+    const QPoint row = state.firstRow;
+    run("xdotool",
+        {"mousemove", QString::number(row.x()), QString::number(row.y()), "mousedown", "1",
+         "mousemove", QString::number(row.x() + 15), QString::number(row.y() + 15), "mousemove",
+         QString::number(row.x() + 40), QString::number(row.y() + 40)},
         display);
-    QThread::msleep(800);
-    // The first row of the details view lies a little below the header; try a few heights.
+    ASSERT_TRUE(waitFor([&] { return source.state().dragging; })) << "no drag started";
+    const QPoint bare((sourceRect.right() + targetRect.left()) / 2, targetRect.center().y());
+    run("xdotool", {"mousemove", QString::number(bare.x()), QString::number(bare.y())}, display);
+    EXPECT_TRUE(waitFor([&] { return source.state().action == Qt::IgnoreAction; }));
+    const QPoint drop = targetRect.center();
+    run("xdotool", {"mousemove", QString::number(drop.x()), QString::number(drop.y())}, display);
+    EXPECT_TRUE(waitFor([&] { return source.state().action != Qt::IgnoreAction; }))
+        << "the second window did not accept the drag";
+    run("xdotool", {"mouseup", "1"}, display);
     auto arrived = [&] { return QDir(dir.file("second")).entryList(QDir::Files); };
-    for (int y = 168; y <= 218 && arrived().isEmpty(); y += 10) {
-        const QString row = QString::number(y);
-        run("xdotool", {"mousemove", "40", row, "click", "1"}, display);
-        QThread::msleep(200);
-        QStringList drag = {"mousemove", "40", row, "mousedown", "1"};
-        for (int x : {60, 120, 300, 500, 700, 900})
-            drag << "mousemove" << QString::number(x) << "420"
-                 << "sleep"
-                 << "0.1";
-        drag << "mousemove"
-             << "950"
-             << "430"
-             << "sleep"
-             << "0.4"
-             << "mouseup"
-             << "1";
-        run("xdotool", drag, display);
-        for (int i = 0; i < 30 && arrived().isEmpty(); ++i)
-            QThread::msleep(100);
-    }
+    EXPECT_TRUE(waitFor([&] { return !arrived().isEmpty(); }));
     const QStringList moved = arrived();
     ASSERT_EQ(moved.size(), 1);
     EXPECT_FALSE(QFile::exists(dir.file("files/" + moved.first())));
 
-    for (QProcess *instance : {program.get(), second.get()}) {
-        instance->terminate();
-        instance->waitForFinished(5000);
-    }
+    second->terminate();
+    second->waitForFinished(5000);
     server.terminate();
     server.waitForFinished(5000);
 }

@@ -72,8 +72,7 @@ protected:
     }
     // Re-reads the shown folder after file work and waits until the list has it.
     void reread() {
-        list->rebuild();
-        QTest::qWait(1);
+        list->rebuild(); // starts the listing at once
         ASSERT_TRUE(QTest::qWaitFor([this] { return !list->isEnumerating(); }, 5000));
     }
     int row(const QString &name) const {

@@ -5,6 +5,7 @@
 #include "filelist/listpresentationmodel.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,7 +45,8 @@ private:
 
 // Waits until the list has finished listing its folder.
 inline bool waitListed(FileListView &list, int timeoutMs = 5000) {
-    QTest::qWait(1);
+    // A listing asked for by a queued call starts here.
+    QCoreApplication::processEvents();
     return QTest::qWaitFor([&] { return !list.isEnumerating(); }, timeoutMs);
 }
 

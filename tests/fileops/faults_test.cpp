@@ -1,8 +1,9 @@
-// Real faults: cancel at random points, a full disk, unreadable and vanishing sources, a
+// Real faults: cancel at reported points, a full disk, unreadable and vanishing sources, a
 // vanishing target folder and a job killed in the middle of a move.
 #include "fileopsfixture.h"
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <signal.h>
 #include <sys/mount.h>
@@ -34,11 +35,15 @@ private:
     bool mounted_ = false;
 };
 
+// Eight random bytes per draw: the big files of the busy tree are made quickly also under the
+// thread sanitizer, which checks every store.
 std::string randomData(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
+    std::mt19937_64 random(seed);
     std::string data(size, '\0');
-    for (char &c : data)
-        c = char(random());
+    for (std::size_t i = 0; i < size; i += sizeof(std::uint64_t)) {
+        const std::uint64_t word = random();
+        std::memcpy(data.data() + i, &word, std::min(sizeof word, size - i));
+    }
     return data;
 }
 
@@ -112,19 +117,26 @@ int runUnprivileged(const std::function<int()> &body) {
 
 } // namespace
 
-TEST(Faults, CancelAtRandomPointsKeepsSourcesAndLeavesNoPartialFile) {
-    std::mt19937 random(20261212);
+// Cancels at the first, second and third progress report of the working phase: before
+// anything is written, and wherever the job has got to one and two report intervals later
+// (after its end on a machine fast enough to finish first). The points come from the job, so
+// a loaded machine moves them along with the job instead of past it.
+TEST(Faults, CancelAtReportedPointsKeepsSourcesAndLeavesNoPartialFile) {
     for (Operation op : {Operation::Copy, Operation::Move}) {
-        for (int round = 0; round < 4; ++round) {
-            SCOPED_TRACE(std::string(operationText(op)) + " round " + std::to_string(round));
+        for (int report = 1; report <= 3; ++report) {
+            SCOPED_TRACE(std::string(operationText(op)) + " at report " + std::to_string(report));
             TempDir dir;
             TempDir target(op == Operation::Move ? otherDeviceBase() : "/tmp");
             makeBusyTree(dir.path("src"));
             const std::map<std::string, std::string> before = filesBelow(dir.path("src"));
             Engine engine(dir);
+            std::atomic<int> reports{0};
+            // Called on the job's own thread: the cancel lands exactly at the report.
+            engine.listener.onProgress = [&](const JobProgress &p) {
+                if (p.phase == JobPhase::Working && ++reports == report)
+                    engine.queue.cancel(p.id);
+            };
             JobId id = engine.queue.submit(spec(op, {dir.path("src")}, target.root()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 120));
-            engine.queue.cancel(id);
             engine.queue.waitIdle();
             JobResult result = engine.listener.result(id);
             EXPECT_NE(result.outcome, JobOutcome::Failed) << result.message;
@@ -152,6 +164,7 @@ TEST(Faults, PauseHoldsTheJobUntilResumed) {
     while (!paused)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<JobProgress> a = engine.queue.jobs();
+    // Time passes on purpose: a paused job must not move meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<JobProgress> b = engine.queue.jobs();
     ASSERT_EQ(a.size(), 1u);
@@ -303,6 +316,9 @@ TEST(Faults, SourceOrTargetVanishingDuringTheJob) {
     }
 }
 
+// The job in a child process is killed at a random moment of its working phase: the child
+// says when that phase has begun, and the random pause starts from there, so a loaded machine
+// cannot push the kill before the start.
 TEST(Faults, MoveKilledMidwayLeavesEveryItemWholeSomewhere) {
     std::mt19937 random(7);
     for (const std::string &targetBase : {otherDeviceBase(), std::string("/tmp")}) {
@@ -312,13 +328,28 @@ TEST(Faults, MoveKilledMidwayLeavesEveryItemWholeSomewhere) {
             TempDir target(targetBase);
             makeBusyTree(dir.path("src"));
             const std::map<std::string, std::string> before = filesBelow(dir.path("src"));
+            int working[2];
+            ASSERT_EQ(pipe(working), 0);
             pid_t child = fork();
             if (child == 0) {
+                close(working[0]);
                 Engine engine(dir);
+                engine.listener.onProgress = [&](const JobProgress &p) {
+                    if (p.phase == JobPhase::Working && working[1] >= 0) {
+                        [[maybe_unused]] const ssize_t said = write(working[1], "w", 1);
+                        close(working[1]);
+                        working[1] = -1;
+                    }
+                };
                 engine.run(spec(Operation::Move, {dir.path("src")}, target.root()));
                 _exit(0);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 150));
+            close(working[1]);
+            char byte;
+            [[maybe_unused]] const ssize_t began = read(working[0], &byte, 1); // 0: ended
+            close(working[0]);
+            // A random moment of the job on purpose: every moment must be safe to die at.
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
             expectEachFileWholeSomewhere(before, dir.path("src"), target.path("src"));

@@ -2,6 +2,7 @@
 #include "fileopsfixture.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <sys/mount.h>
 #include <thread>
@@ -71,7 +72,10 @@ TEST(JobQueue, JobsOnOneDeviceRunInTurnOthersInParallel) {
     // The first job waits in its conflict question until the test lets it go on.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    engine.listener.onConflict = [released](const ConflictQuestion &) {
+    std::promise<void> asking;
+    std::future<void> asked = asking.get_future();
+    engine.listener.onConflict = [released, &asking](const ConflictQuestion &) {
+        asking.set_value();
         released.wait();
         return ConflictAnswer{ConflictChoice::Replace, false};
     };
@@ -84,15 +88,23 @@ TEST(JobQueue, JobsOnOneDeviceRunInTurnOthersInParallel) {
                 return p.phase;
         return JobPhase::Finished;
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(phaseOf(second), JobPhase::Queued);
+    // Polls the queue's state until `done` holds (false after a generous time).
+    auto waitUntil = [](const std::function<bool()> &done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    // While the first job holds its device, the job on another device runs to its end and
+    // the second one on the same device waits.
+    asked.wait();
     if (otherDevice) {
-        EXPECT_EQ(phaseOf(elsewhere), JobPhase::Finished);
+        EXPECT_TRUE(waitUntil([&] { return phaseOf(elsewhere) == JobPhase::Finished; }));
     }
-    // A queued job cancelled ends at once, without waiting for its turn.
+    EXPECT_EQ(phaseOf(second), JobPhase::Queued);
+    // A queued job cancelled ends without waiting for its turn.
     engine.queue.cancel(second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(phaseOf(second), JobPhase::Finished);
+    EXPECT_TRUE(waitUntil([&] { return phaseOf(second) == JobPhase::Finished; }));
     EXPECT_EQ(engine.listener.result(second).outcome, JobOutcome::Cancelled);
     EXPECT_FALSE(exists(dir.path("two/f")));
     release.set_value();

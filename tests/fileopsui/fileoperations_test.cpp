@@ -108,8 +108,7 @@ TEST(ConflictDialogTest, EachClashAskedWithoutApplyToAll) {
     auto *first = h.waitDialog<ConflictDialog>();
     ASSERT_TRUE(first);
     first->choose(ConflictChoice::Replace);
-    QTest::qWait(1);
-    auto *second = h.waitDialog<ConflictDialog>();
+    auto *second = h.waitDialog<ConflictDialog>(first);
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_TRUE(labelText(second, "question").contains(QStringLiteral("b.txt")));
@@ -160,8 +159,7 @@ TEST(ErrorDialogTest, FullDiskRetriedThenSkippedAndReported) {
         EXPECT_TRUE(dialog->findChild<QPushButton *>(QLatin1String(name))) << name;
     shoot(dialog, "error-nospace");
     dialog->findChild<QPushButton *>(QStringLiteral("retry"))->click();
-    QTest::qWait(1);
-    auto *again = h.waitDialog<ErrorDialog>(); // still full: asked again
+    auto *again = h.waitDialog<ErrorDialog>(dialog); // still full: asked again
     ASSERT_TRUE(again);
     again->findChild<QPushButton *>(QStringLiteral("skip"))->click();
     const auto result = h.waitEnd(id);
@@ -185,8 +183,7 @@ TEST(ErrorDialogTest, CancelStopsTheJobAndKeepsTheOldTarget) {
     auto *conflict = h.waitDialog<ConflictDialog>();
     ASSERT_TRUE(conflict);
     conflict->choose(ConflictChoice::Replace);
-    QTest::qWait(1);
-    auto *error = h.waitDialog<ErrorDialog>();
+    auto *error = h.waitDialog<ErrorDialog>(conflict);
     ASSERT_TRUE(error);
     error->choose(ErrorChoice::Cancel);
     const auto result = h.waitEnd(id);
@@ -203,6 +200,7 @@ TEST(ProgressWindowTest, ShortJobNeverShowsTheWindow) {
     ShowCounter counter(h.ops->progressWindow());
     const auto id = h.ops->copy({a}, target);
     EXPECT_EQ(h.waitEnd(id).outcome, JobOutcome::Done);
+    // Time passes on purpose: past the delay after which a longer job's window would show.
     QTest::qWait(ProgressWindow::kShowDelayMs + 300);
     EXPECT_EQ(counter.shows, 0);
     EXPECT_EQ(OpsTree::read(tree.path("target/a.txt")), "a");

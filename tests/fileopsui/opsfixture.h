@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -111,8 +112,16 @@ struct OpsHarness {
                 return r;
         return {};
     }
-    template <class Dialog> Dialog *waitDialog(int timeoutMs = 10000) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ops->questionDialog() != nullptr; }, timeoutMs));
+    // Waits for a question dialog other than `answered` (one just answered, still closing).
+    // (A deleted one's address may come back for the next dialog, hence the guarded pointer.)
+    template <class Dialog> Dialog *waitDialog(QWidget *answered = nullptr, int timeoutMs = 10000) {
+        const QPointer<QWidget> previous = answered;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QWidget *dialog = ops->questionDialog();
+                return dialog != nullptr && (previous.isNull() || dialog != previous);
+            },
+            timeoutMs));
         return qobject_cast<Dialog *>(ops->questionDialog());
     }
 };
@@ -123,7 +132,10 @@ inline void shoot(QWidget *widget, const char *name) {
     const QByteArray dir = qgetenv("XZ_SHOT_DIR");
     if (dir.isEmpty() || !widget)
         return;
-    QTest::qWait(200); // let the window be laid out and painted
+    // Shown and laid out before the picture is taken.
+    if (!QTest::qWaitForWindowExposed(widget->window()))
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) +
                         QStringLiteral(".png"));
 }

@@ -4,7 +4,6 @@
 #include "platformfixture.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +22,7 @@ TEST(ToolLauncher, StartsTheTerminalNamedByTheUserInTheFolder) {
     qputenv("TERMINAL", recorder + " --hold");
     EXPECT_EQ(ToolLauncher::terminalCommand(), (QStringList{QString(recorder), "--hold"}));
     ASSERT_TRUE(ToolLauncher::startTerminal(folder));
-    for (int i = 0; i < 200 && !QFile::exists(QString(record)); ++i)
-        QThread::msleep(10);
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(QString(record)); }, 20000));
     QFile file(QString::fromUtf8(record));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), folder + "\n--hold\n");

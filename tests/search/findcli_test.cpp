@@ -9,8 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -97,6 +101,38 @@ int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return status;
+}
+
+// Polls `done` until it holds or 20 seconds have passed.
+bool WaitUntil(const std::function<bool()> &done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The process has `path` open (it is reading it).
+bool HasOpen(pid_t pid, const std::string &path) {
+    std::error_code error;
+    for (const auto &fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (std::filesystem::read_symlink(fd.path(), error) == path)
+            return true;
+    return false;
+}
+
+// No signal `signal` waits for delivery to the process or one of its threads.
+bool SignalDelivered(pid_t pid, int signal) {
+    const unsigned long long bit = 1ULL << (signal - 1);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            if (std::stoull(line.substr(7), nullptr, 16) & bit)
+                return false;
+    return true;
 }
 
 std::string ReadFile(const std::string &path) {
@@ -363,7 +399,7 @@ TEST(FindCommandLine, InterruptsEndTheSearch) {
     pid_t pid = Spawn({"--name", "*.bin", "--phrase", "needle", "--location", tree.Root()}, devNull,
                       errPath);
     ::close(devNull);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitUntil([&] { return HasOpen(pid, big); })) << "never read the big file";
     ::kill(pid, SIGINT);
     int status = WaitFor(pid, std::chrono::seconds(10));
     ASSERT_NE(status, -1) << "still scanning after Ctrl-C";
@@ -380,9 +416,15 @@ TEST(FindCommandLine, InterruptsEndTheSearch) {
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     pid = Spawn({"--location", tree.Path("hits")}, pipeFds[1], errPath);
     ::close(pipeFds[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Stuck writing once the pipe is full; the second interrupt follows the first one's
+    // delivery (two pending ones would count as one).
+    const int capacity = ::fcntl(pipeFds[0], F_GETPIPE_SZ);
+    ASSERT_TRUE(WaitUntil([&] {
+        int queued = 0;
+        return ::ioctl(pipeFds[0], FIONREAD, &queued) == 0 && queued >= capacity;
+    })) << "the pipe never filled";
     ::kill(pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitUntil([&] { return SignalDelivered(pid, SIGINT); }));
     ::kill(pid, SIGINT);
     status = WaitFor(pid, std::chrono::seconds(10));
     ::close(pipeFds[0]);

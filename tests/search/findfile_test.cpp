@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -215,17 +219,22 @@ TEST_F(FindFileTree, CriteriaNeedingDetailsAndContent) {
 }
 
 // A writer blocked in opening a pipe wakes up when anyone opens the pipe for reading, so a
-// content test that opens special files shows as an opened writer.
+// content test that opens special files shows as an opened writer. The kernel tells where the
+// writer thread is: asleep inside openat until a reader comes.
 class PipeWriter {
 public:
     explicit PipeWriter(const std::string &path) : path_(path) {
         thread_ = std::thread([this] {
+            {
+                std::lock_guard lock(taskMutex_);
+                task_ = "/proc/self/task/" + std::to_string(::gettid());
+            }
             const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
             opened_ = true;
             if (fd >= 0)
                 ::close(fd);
         });
-        std::this_thread::sleep_for(100ms); // let it block in open
+        EXPECT_TRUE(PollUntil([this] { return AsleepInOpen(); })) << "the writer never blocked";
     }
     ~PipeWriter() {
         // Releases the writer if nobody opened the pipe.
@@ -234,13 +243,44 @@ public:
         if (fd >= 0)
             ::close(fd);
     }
+    // Once the search is over: a woken writer leaves openat and says so; one nobody woke
+    // sleeps on in it.
     bool Opened() {
-        std::this_thread::sleep_for(50ms);
+        PollUntil([this] { return opened_ || AsleepInOpen(); });
         return opened_;
     }
 
 private:
+    static bool PollUntil(const std::function<bool()> &done) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    // Sleeping ('S') inside the openat system call.
+    bool AsleepInOpen() const {
+        std::string taskPath;
+        {
+            std::lock_guard lock(taskMutex_);
+            taskPath = task_;
+        }
+        if (taskPath.empty())
+            return false;
+        std::ifstream stat(taskPath + "/stat"), syscall(taskPath + "/syscall");
+        std::string statLine, call;
+        std::getline(stat, statLine);
+        syscall >> call;
+        const size_t end = statLine.rfind(')');
+        return end != std::string::npos && statLine.compare(end, 3, ") S") == 0 &&
+               call == std::to_string(SYS_openat);
+    }
+
     std::string path_;
+    mutable std::mutex taskMutex_;
+    std::string task_;
     std::atomic<bool> opened_{false};
     std::thread thread_;
 };

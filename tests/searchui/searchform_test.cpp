@@ -74,7 +74,7 @@ TEST(SearchForm, OpensWithTheControlsInTheirInitialState) {
     // Every page shows (the time page's boxes and the size page's boxes included).
     for (int page = 0; page < 3; ++page) {
         pages->setCurrentIndex(page);
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pages->widget(page)->isVisible(); }, 5000));
     }
     // The unit lists start at KB at every show.
     w.child<QComboBox>("SizeMinUnit")->setCurrentIndex(3);
@@ -414,7 +414,6 @@ TEST(SearchForm, ResultsSortAfterTheSearchAndVanishedHitsAreDropped) {
               tree.root() + "/b");
     // A hit deleted meanwhile leaves the list when its row is next read.
     QFile::remove(tree.root() + "/c/x1");
-    QTest::qWait(50);
     w.model()->dropVanished({0, 1, 2});
     EXPECT_EQ(names(), QStringList({"x2", "x10"}));
 }
