@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 bool messagesInChinese(const char *lcAll, const char *lcMessages, const char *lang) {
     const char *locale = "";

@@ -3,6 +3,9 @@
 
 #include "core/messagelanguage.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
 struct Texts {
