@@ -200,7 +200,9 @@ void copyMetadata(int in, int out, const struct stat &st, bool changeOwner) {
 }
 
 void copyLinkMetadata(const char *path, const struct stat &st) {
-    fchownat(AT_FDCWD, path, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+    // Keeping a link's owner needs the right to; without it the link stays the job's own.
+    [[maybe_unused]] const int owned =
+        fchownat(AT_FDCWD, path, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
 }

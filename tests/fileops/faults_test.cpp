@@ -125,8 +125,10 @@ TEST(Faults, CancelAtReportedPointsKeepsSourcesAndLeavesNoPartialFile) {
     for (Operation op : {Operation::Copy, Operation::Move}) {
         for (int report = 1; report <= 3; ++report) {
             SCOPED_TRACE(std::string(operationText(op)) + " at report " + std::to_string(report));
-            TempDir dir;
-            TempDir target(op == Operation::Move ? otherDeviceBase() : "/tmp");
+            // A copy stays in memory where it can (a loaded disk only slows it down); a move
+            // goes from the disk to another device.
+            TempDir dir(op == Operation::Copy ? otherDeviceBase() : "/tmp");
+            TempDir target(otherDeviceBase());
             makeBusyTree(dir.path("src"));
             const std::map<std::string, std::string> before = filesBelow(dir.path("src"));
             Engine engine(dir);
