@@ -52,10 +52,10 @@ TEST(ProgramUsage, HelpAndVersionAnswerWithoutOpeningTheWindow) {
         ASSERT_TRUE(answer.ended);
         EXPECT_EQ(answer.status, 0);
         EXPECT_TRUE(answer.out.startsWith(c.expectedStart)) << answer.out.toStdString();
-        if (c.expectedStart == "xingzhou ")
-            EXPECT_TRUE(
-                QRegularExpression("^xingzhou \\d+\\.\\d+\\.\\d+\\n$").match(answer.out).hasMatch())
-                << answer.out.toStdString();
+        if (c.expectedStart == "xingzhou ") {
+            const QRegularExpression version("^xingzhou \\d+\\.\\d+\\.\\d+\\n$");
+            EXPECT_TRUE(version.match(answer.out).hasMatch()) << answer.out.toStdString();
+        }
     }
     // After "--" a name is a folder, not an option: the program tries to start (and without a
     // display it cannot).
