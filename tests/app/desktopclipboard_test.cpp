@@ -183,10 +183,10 @@ TEST(DesktopClipboard, FilesCrossToOtherProgramsByClipboardAndByDrag) {
     }));
     const QString display = ":" + QString::fromLatin1(server.readLine().trimmed());
 
-    DragSource source(dir, dir.file("files"), display);
+    auto source = std::make_unique<DragSource>(dir, dir.file("files"), display);
     WindowState state;
     ASSERT_TRUE(waitFor([&] {
-        state = source.state();
+        state = source->state();
         return state.ready && state.rows == 2;
     })) << "the list was not shown with the keyboard focus";
 
@@ -252,12 +252,12 @@ TEST(DesktopClipboard, FilesCrossToOtherProgramsByClipboardAndByDrag) {
     // The first row alone selected by key, in the window that has the keyboard again.
     run("xdotool", {"windowfocus", state.window}, display);
     ASSERT_TRUE(waitFor([&] {
-        state = source.state();
+        state = source->state();
         return state.ready && state.rows == 3;
     }));
     run("xdotool", {"key", "Home"}, display);
     ASSERT_TRUE(waitFor([&] {
-        state = source.state();
+        state = source->state();
         return state.selected == 1;
     }));
 
@@ -269,13 +269,13 @@ TEST(DesktopClipboard, FilesCrossToOtherProgramsByClipboardAndByDrag) {
          "mousemove", QString::number(row.x() + 15), QString::number(row.y() + 15), "mousemove",
          QString::number(row.x() + 40), QString::number(row.y() + 40)},
         display);
-    ASSERT_TRUE(waitFor([&] { return source.state().dragging; })) << "no drag started";
+    ASSERT_TRUE(waitFor([&] { return source->state().dragging; })) << "no drag started";
     const QPoint bare((sourceRect.right() + targetRect.left()) / 2, targetRect.center().y());
     run("xdotool", {"mousemove", QString::number(bare.x()), QString::number(bare.y())}, display);
-    EXPECT_TRUE(waitFor([&] { return source.state().action == Qt::IgnoreAction; }));
+    EXPECT_TRUE(waitFor([&] { return source->state().action == Qt::IgnoreAction; }));
     const QPoint drop = targetRect.center();
     run("xdotool", {"mousemove", QString::number(drop.x()), QString::number(drop.y())}, display);
-    EXPECT_TRUE(waitFor([&] { return source.state().action != Qt::IgnoreAction; }))
+    EXPECT_TRUE(waitFor([&] { return source->state().action != Qt::IgnoreAction; }))
         << "the second window did not accept the drag";
     run("xdotool", {"mouseup", "1"}, display);
     auto arrived = [&] { return QDir(dir.file("second")).entryList(QDir::Files); };
@@ -284,6 +284,7 @@ TEST(DesktopClipboard, FilesCrossToOtherProgramsByClipboardAndByDrag) {
     ASSERT_EQ(moved.size(), 1);
     EXPECT_FALSE(QFile::exists(dir.file("files/" + moved.first())));
 
+    source.reset(); // both windows close before their display does
     second->terminate();
     second->waitForFinished(5000);
     server.terminate();
