@@ -69,8 +69,8 @@ void makeBusyTree(const std::string &root) {
         for (int f = 0; f < 40; ++f)
             writeFile(sub + "/f" + std::to_string(f), randomData(3000 + f, unsigned(d * 100 + f)));
     }
-    for (int b = 0; b < 4; ++b)
-        writeFile(root + "/big" + std::to_string(b) + ".bin", randomData(6u << 20, unsigned(b)));
+    for (int b = 0; b < 2; ++b)
+        writeFile(root + "/big" + std::to_string(b) + ".bin", randomData(4u << 20, unsigned(b)));
     writeFile(root + "/" + GbkName, "gbk");
 }
 
