@@ -32,7 +32,7 @@ QByteArray toBytes(const std::string &text) {
 }
 
 // A caption is a folder name's bytes; the tab shows it as the list shows names.
-QString shownCaption(const std::string &caption) {
+QString captionText(const std::string &caption) {
     return DisplayName::fromBytes(toBytes(caption));
 }
 
@@ -85,7 +85,7 @@ QByteArray TabRow::restoreTabs() {
     QStringList captions;
     captions.reserve(static_cast<qsizetype>(m_tabs->count()));
     for (std::size_t i = 0; i < m_tabs->count(); ++i) {
-        captions << shownCaption(TabCaption::decode(m_tabs->nameAt(i)));
+        captions << captionText(TabCaption::decode(m_tabs->nameAt(i)));
     }
     m_strip->addTabs(captions);
     return m_tabs->count() == 0 ? QByteArray() : pathAt(0);
@@ -152,7 +152,7 @@ void TabRow::addFolder(const QByteArray &path, const QByteArray &shownCaption) {
     const std::string storedPath = TabCaption::encode(toStd(path));
     m_settings->writeString(kSection, storedCaption, storedPath);
     m_tabs->add(storedCaption, storedPath);
-    m_strip->addTab(shownCaption(caption));
+    m_strip->addTab(captionText(caption));
 }
 
 void TabRow::kezTabControlChange(int index) {

@@ -158,14 +158,15 @@ TEST(MainWindow, PreparedSettingsRestoreTabsInOrderAndOptions) {
 
 TEST(MainWindow, FirstTabOnAFolderNamedInALegacyEncodingOpensAtStart) {
     TempFolder dir;
-    const QByteArray name = "\xc4\xbf\xc2\xbc"; // "目录" in GBK
+    const QByteArray name = "\xd7\xca\xc1\xcf"; // "资料" in GBK
     const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
     ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
-    dir.write("tabfile.kez", QByteArray("[标签]\n") + TabCaption::encode(name.toStdString()) + '=' +
-                                 TabCaption::encode(path.toStdString()) + '\n');
+    const std::string entry =
+        TabCaption::encode(name.toStdString()) + '=' + TabCaption::encode(path.toStdString());
+    dir.write("tabfile.kez", "[标签]\n" + QByteArray::fromStdString(entry) + '\n');
     {
         Tkezmainf w(dir.path());
-        EXPECT_EQ(w.tabCaptions(), QStringList{"目录 [GB18030]"});
+        EXPECT_EQ(w.tabCaptions(), QStringList{"资料 [GB18030]"});
         EXPECT_EQ(w.fileList()->rootFolder().nativePath(), path);
         ASSERT_TRUE(w.close());
     }

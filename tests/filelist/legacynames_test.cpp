@@ -5,8 +5,11 @@
 #include "filelist/selectiontools.h"
 #include "listfixture.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -18,7 +21,15 @@
 namespace {
 
 const QByteArray kGbkFile = "\xce\xd2\xb5\xc4.txt"; // "我的.txt" in GBK
-const QByteArray kGbkFolder = "\xc4\xbf\xc2\xbc";   // "目录" in GBK
+const QByteArray kGbkFolder = "\xd7\xca\xc1\xcf";   // "资料" in GBK
+
+// Types text the way an input method hands it over, one key event per character.
+void type(QWidget *widget, const QString &text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
 
 class LegacyNamesTest : public ::testing::Test {
 protected:
@@ -96,8 +107,8 @@ TEST_F(LegacyNamesTest, RenameKeepsTheBytesTheUserDidNotEdit) {
         {Route::InPlaceEnter, kGbkFile, "我的.txt", nullptr, kGbkFile},
         {Route::InPlaceClickAway, kGbkFile, "我的.txt", nullptr, kGbkFile},
         {Route::DialogOk, kGbkFile, "我的", nullptr, kGbkFile},
-        {Route::InPlaceEnter, kGbkFolder, "目录", nullptr, kGbkFolder},
-        {Route::DialogOk, kGbkFolder, "目录", nullptr, kGbkFolder},
+        {Route::InPlaceEnter, kGbkFolder, "资料", nullptr, kGbkFolder},
+        {Route::DialogOk, kGbkFolder, "资料", nullptr, kGbkFolder},
         {Route::InPlaceEnter, kGbkFile, "我的.txt", "报告", "报告.txt"},
         {Route::InPlaceClickAway, "报告.txt", "报告.txt", "清单", "清单.txt"},
         {Route::DialogOk, "清单.txt", "清单", "笔记", "笔记.txt"},
@@ -119,7 +130,7 @@ TEST_F(LegacyNamesTest, RenameKeepsTheBytesTheUserDidNotEdit) {
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->nameBox()->text(), c.shown);
             if (c.typed)
-                QTest::keyClicks(dialog->nameBox(), QString::fromUtf8(c.typed));
+                type(dialog->nameBox(), QString::fromUtf8(c.typed));
             dialog->okButton()->click();
         } else {
             list.activateWindow(); // focus moves only inside the active window
@@ -128,7 +139,7 @@ TEST_F(LegacyNamesTest, RenameKeepsTheBytesTheUserDidNotEdit) {
             QLineEdit *editor = inPlace.editor();
             EXPECT_EQ(editor->text(), c.shown);
             if (c.typed)
-                QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+                type(editor, QString::fromUtf8(c.typed));
             if (c.route == Route::InPlaceEnter)
                 QTest::keyClick(editor, Qt::Key_Return);
             else
@@ -153,9 +164,9 @@ TEST_F(LegacyNamesTest, NameCopiesOfferDecodedTextAndTheRealBytes) {
     };
     const Case cases[] = {
         {false, kGbkFile, "我的.txt", rootUrl + "/%CE%D2%B5%C4.txt"},
-        {false, kGbkFolder, "目录", rootUrl + "/%C4%BF%C2%BC"},
+        {false, kGbkFolder, "资料", rootUrl + "/%D7%CA%C1%CF"},
         {true, kGbkFile, folder.path() + "/我的.txt", rootUrl + "/%CE%D2%B5%C4.txt"},
-        {true, kGbkFolder, folder.path() + "/目录", rootUrl + "/%C4%BF%C2%BC"},
+        {true, kGbkFolder, folder.path() + "/资料", rootUrl + "/%D7%CA%C1%CF"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -98,7 +98,7 @@ TEST(FolderHistory, RevisitAndMissingFoldersAndPlaces) {
 
 TEST(FolderHistory, FolderNamedInALegacyEncodingIsSteppedTo) {
     HistoryFixture f;
-    const QByteArray path = f.folder.path() + "/\xC4\xBF\xC2\xBC"; // "目录" in GBK
+    const QByteArray path = f.folder.path() + "/\xD7\xCA\xC1\xCF"; // "资料" in GBK
     ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
     const ShellItem a = f.dir("A"), gbk = ShellItem::fromPath(path), b = f.dir("B");
     f.visit({a, gbk, b});
@@ -109,6 +109,7 @@ TEST(FolderHistory, FolderNamedInALegacyEncodingIsSteppedTo) {
     EXPECT_EQ(f.opened[0].nativePath(), path);
     EXPECT_EQ(f.opened[1], a);
     EXPECT_EQ(f.opened[2].nativePath(), path);
+    ::rmdir(path.constData()); // QTemporaryDir removes by decoded names, which miss this one
 }
 
 TEST(FolderHistory, RecentMenuAndItsFile) {

@@ -146,6 +146,7 @@ TEST(TabRow, FolderNamedInALegacyEncodingKeepsEveryTabThroughCloseAndRestart) {
     f.click(1, Qt::LeftButton);
     EXPECT_EQ(f.browsed, QList<QByteArray>{gbk});
     EXPECT_TRUE(f.messages.isEmpty());
+    ::rmdir(gbk.constData()); // QTemporaryDir removes by decoded names, which miss this one
 }
 
 TEST(TabRow, SameCaptionTabsOpenTheirOwnFoldersAndSurviveDeletes) {
