@@ -7,6 +7,7 @@
 #include "core/kezstr.h"
 #include "core/settingsfile.h"
 #include "core/tablist.h"
+#include "filelist/filelistview.h"
 #include "navigation/tabrow.h"
 #include "platform/extensionsetting.h"
 #include "platform/programfolder.h"
@@ -197,9 +198,13 @@ void Tkezmainf::applyShowHidden(bool show) {
 
 void Tkezmainf::openSavedTabs() {
     tabRow_->setStorage(settings_.get(), tabs_.get());
+    // The first tab's folder opens by its bytes: a name in a legacy encoding has no text form
+    // that leads back to it.
     const QByteArray first = tabRow_->restoreTabs();
-    if (!first.isEmpty())
-        setListRootPath(QFile::decodeName(first));
+    if (first.isEmpty())
+        return;
+    if (const ShellItem folder = ShellItem::fromPath(first); folder.isFolder())
+        list_->setRootNamespace(folder);
 }
 
 void Tkezmainf::applyAddressBoxSkinColors() {

@@ -7,9 +7,10 @@
 #include "filelist/filelistview.h"
 #include "filelist/filework.h"
 #include "filelist/listpresentationmodel.h"
+#include "platform/displayname.h"
+#include "platform/editedname.h"
 
 #include <QAbstractItemView>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -73,7 +74,7 @@ bool InPlaceRename::begin(int row) {
     item_ = item;
     editor_ = new QLineEdit(view->viewport());
     editor_->setObjectName(QStringLiteral("kezinplaceeditor"));
-    const QString name = QFile::decodeName(item.nativeName());
+    const QString name = EditedName::textOf(item.nativeName());
     editor_->setText(name);
     editor_->setGeometry(cell);
     editor_->setSelection(0, baseNameLength(name, item.isFolder()));
@@ -124,14 +125,14 @@ QString InPlaceRename::refusal(const QByteArray &newName) const {
     const QByteArray target = item_.folderPath() + '/' + newName;
     struct stat status {};
     if (lstat(target.constData(), &status) == 0)
-        return formatted(KezStr::NameTaken, QFile::decodeName(newName));
+        return formatted(KezStr::NameTaken, DisplayName::plainText(newName));
     return {};
 }
 
 void InPlaceRename::commit() {
     if (!editor_ || committing_)
         return;
-    const QByteArray newName = QFile::encodeName(editor_->text());
+    const QByteArray newName = EditedName::bytesOf(item_.nativeName(), editor_->text());
     if (newName == item_.nativeName()) {
         close();
         return;
@@ -199,7 +200,7 @@ bool InPlaceRename::eventFilter(QObject *watched, QEvent *event) {
         if (focus->reason() != Qt::ActiveWindowFocusReason &&
             focus->reason() != Qt::PopupFocusReason) {
             // Leaving the editor keeps a changed, usable name and drops anything else.
-            const QByteArray newName = QFile::encodeName(editor_->text());
+            const QByteArray newName = EditedName::bytesOf(item_.nativeName(), editor_->text());
             if (newName != item_.nativeName() && refusal(newName).isEmpty())
                 commit();
             else

@@ -13,7 +13,9 @@ class FileWork;
 class QLineEdit;
 
 // An editor laid over an item's cell that renames the item through FileWork. It opens with
-// the name selected without its extension (folders: the whole name). Enter commits, Escape
+// the name's text selected without its extension (folders: the whole name); the typed text is
+// mapped back onto the name's bytes (EditedName), so an unchanged name is never renamed and an
+// untouched extension keeps its bytes. Enter commits, Escape
 // cancels, leaving the editor commits a changed name. A name that is empty, "." or "..", holds
 // a "/" or is taken by another item is refused with a balloon, and after Enter the editor
 // stays open with the typed text; so does a rename that FileWork refuses. The item is never

@@ -5,9 +5,9 @@
 #include "filelist/filecommands.h"
 #include "filelist/filelistview.h"
 #include "filelist/filework.h"
+#include "platform/editedname.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +33,7 @@ QPointer<Tkezrenamef> g_reference;
 
 bool isLinkFile(const ShellItem &item) {
     return item.isLink() && !item.isSymLink() &&
-           QFile::decodeName(item.nativeName()).endsWith(kLinkExtension);
+           item.nativeName().endsWith(kLinkExtension.toUtf8());
 }
 
 void paintBlackBox(QLineEdit *box) {
@@ -53,7 +53,7 @@ Tkezrenamef *Tkezrenamef::reference() {
 
 QPair<QString, QString> Tkezrenamef::splitName(const ShellItem &item) {
     const QString name =
-        item.isFileSystem() ? QFile::decodeName(item.nativeName()) : item.displayName();
+        item.isFileSystem() ? EditedName::textOf(item.nativeName()) : item.displayName();
     if (item.isFolder())
         return {name, QString()};
     const int dot = int(name.lastIndexOf('.'));
@@ -177,7 +177,7 @@ QString Tkezrenamef::newName() const {
 
 void Tkezrenamef::kezbtnokClick() {
     if (item_.isValid() && work_) {
-        const QByteArray name = QFile::encodeName(newName());
+        const QByteArray name = EditedName::bytesOf(item_.nativeName(), newName());
         if (name != item_.nativeName()) {
             ShowMessage show = showMessage_;
             work_->rename(item_.nativePath(), name, [show](const QString &error) {

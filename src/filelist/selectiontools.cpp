@@ -6,9 +6,9 @@
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
 #include "filelist/listpresentationmodel.h"
+#include "platform/displayname.h"
 #include "platform/fileclipboard.h"
 
-#include <QFile>
 #include <QHash>
 #include <QItemSelectionModel>
 
@@ -115,16 +115,26 @@ void SelectionTools::kezmenucopycaptionClick() {
     if (warnWhenNothingSelected())
         return;
     QStringList names;
-    for (const ShellItem &item : list_->selectedItems())
-        names << (item.isFileSystem() ? QFile::decodeName(item.nativeName()) : item.displayName());
-    FileClipboard::instance()->setText(joinedNames(names));
+    QList<QByteArray> paths;
+    for (const ShellItem &item : list_->selectedItems()) {
+        names << (item.isFileSystem() ? DisplayName::plainText(item.nativeName())
+                                      : item.displayName());
+        if (item.isFileSystem())
+            paths << item.nativePath();
+    }
+    FileClipboard::instance()->setText(joinedNames(names), paths);
 }
 
 void SelectionTools::kezmenucopycaptionwithpathClick() {
     if (warnWhenNothingSelected())
         return;
-    QStringList paths;
-    for (const ShellItem &item : list_->selectedItems())
-        paths << item.parsingName();
-    FileClipboard::instance()->setText(joinedNames(paths));
+    QStringList texts;
+    QList<QByteArray> paths;
+    for (const ShellItem &item : list_->selectedItems()) {
+        texts << (item.isFileSystem() ? DisplayName::plainPath(item.nativePath())
+                                      : item.parsingName());
+        if (item.isFileSystem())
+            paths << item.nativePath();
+    }
+    FileClipboard::instance()->setText(joinedNames(texts), paths);
 }

@@ -11,7 +11,8 @@ class FileListView;
 // The selection and name tools of the main menu on the file list. Selection changes are
 // applied to the selection model as one batch of row ranges, so a million items change in
 // one selection-change signal. F11 and the name copies need something selected and say so
-// otherwise. User-interface thread only.
+// otherwise. The name copies put the names as the list decodes them on the clipboard as text
+// and the files' real bytes as text/uri-list. User-interface thread only.
 class SelectionTools : public QObject {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 #include "navigation/navigationimages.h"
 #include "platform/trash.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QMenu>
 
 namespace {
@@ -16,8 +16,7 @@ bool isReachable(const std::string &key) {
     if (!item.isFileSystem()) {
         return true;
     }
-    const QFileInfo info(QFile::decodeName(item.nativePath()));
-    return info.isDir() || info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+    return item.isFolder() || item.nativeName().toLower().endsWith(".zip");
 }
 
 // Menus show folder names as they are: "&" would otherwise mark a shortcut letter.

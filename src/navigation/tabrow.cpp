@@ -7,8 +7,9 @@
 #include "core/tablist.h"
 #include "navigation/navigationimages.h"
 #include "navigation/tabstrip.h"
+#include "platform/displayname.h"
+#include "platform/shellitem.h"
 
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
@@ -28,6 +29,11 @@ std::string toStd(const QByteArray &bytes) {
 
 QByteArray toBytes(const std::string &text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A caption is a folder name's bytes; the tab shows it as the list shows names.
+QString captionText(const std::string &caption) {
+    return DisplayName::fromBytes(toBytes(caption));
 }
 
 bool equalsIgnoringAsciiCase(const std::string &a, const std::string &b) {
@@ -79,7 +85,7 @@ QByteArray TabRow::restoreTabs() {
     QStringList captions;
     captions.reserve(static_cast<qsizetype>(m_tabs->count()));
     for (std::size_t i = 0; i < m_tabs->count(); ++i) {
-        captions << QString::fromStdString(TabCaption::decode(m_tabs->nameAt(i)));
+        captions << captionText(TabCaption::decode(m_tabs->nameAt(i)));
     }
     m_strip->addTabs(captions);
     return m_tabs->count() == 0 ? QByteArray() : pathAt(0);
@@ -146,12 +152,12 @@ void TabRow::addFolder(const QByteArray &path, const QByteArray &shownCaption) {
     const std::string storedPath = TabCaption::encode(toStd(path));
     m_settings->writeString(kSection, storedCaption, storedPath);
     m_tabs->add(storedCaption, storedPath);
-    m_strip->addTab(QString::fromStdString(caption));
+    m_strip->addTab(captionText(caption));
 }
 
 void TabRow::kezTabControlChange(int index) {
     const QByteArray path = pathAt(index);
-    if (!path.isEmpty() && QFileInfo(QFile::decodeName(path)).isDir()) {
+    if (!path.isEmpty() && ShellItem::fromPath(path).isFolder()) {
         m_host.browseTo(path);
         return;
     }

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <optional>
@@ -70,6 +71,25 @@ std::optional<QString> cleanGb18030(const QByteArray &bytes) {
     return text;
 }
 
+// The length of the UTF-8 character starting at `i`, 0 when the bytes there are not one.
+qsizetype utf8CharLength(const QByteArray &bytes, qsizetype i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    const qsizetype length = c < 0x80             ? 1
+                             : (c & 0xE0) == 0xC0 ? 2
+                             : (c & 0xF0) == 0xE0 ? 3
+                             : (c & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+    if (length == 0 || i + length > bytes.size())
+        return 0;
+    if (length > 1 && !strictUtf8(bytes.mid(i, length)).has_value())
+        return 0;
+    return length;
+}
+
+QString escapeOf(unsigned char c) {
+    return QString::asprintf("\\x%02X", unsigned(c));
+}
+
 // Valid UTF-8 runs decoded, every other byte as \xNN.
 QString escaped(const QByteArray &bytes) {
     QString text;
@@ -80,24 +100,61 @@ QString escaped(const QByteArray &bytes) {
             text += QString::fromUtf8(bytes.constData() + runStart, end - runStart);
     };
     while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        int length = c < 0x80             ? 1
-                     : (c & 0xE0) == 0xC0 ? 2
-                     : (c & 0xF0) == 0xE0 ? 3
-                     : (c & 0xF8) == 0xF0 ? 4
-                                          : 0;
-        if (length > 0 && i + length <= bytes.size() &&
-            strictUtf8(bytes.mid(i, length)).has_value()) {
+        if (const qsizetype length = utf8CharLength(bytes, i); length > 0) {
             i += length;
             continue;
         }
         flushRun(i);
-        text += QString::asprintf("\\x%02X", c);
+        text += escapeOf(static_cast<unsigned char>(bytes[i]));
         ++i;
         runStart = i;
     }
     flushRun(i);
     return text;
+}
+
+// Each UTF-8 character its own piece, every other byte an escape.
+QList<DisplayName::Piece> utf8Pieces(const QByteArray &bytes) {
+    QList<DisplayName::Piece> pieces;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const qsizetype length = utf8CharLength(bytes, i);
+        if (length > 0)
+            pieces.append(
+                {bytes.mid(i, length), showControls(QString::fromUtf8(bytes.mid(i, length)))});
+        else
+            pieces.append({bytes.mid(i, 1), escapeOf(static_cast<unsigned char>(bytes[i]))});
+        i += std::max<qsizetype>(length, 1);
+    }
+    return pieces;
+}
+
+// The length of the GB18030 character starting at `i`: one byte below 0x80, four when the
+// second byte is a digit, else two.
+qsizetype gb18030CharLength(const QByteArray &bytes, qsizetype i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    qsizetype length = 1;
+    if (c >= 0x81 && c <= 0xFE && i + 1 < bytes.size()) {
+        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+        length = next >= '0' && next <= '9' ? 4 : 2;
+    }
+    return std::min(length, bytes.size() - i);
+}
+
+// Each GB18030 character its own piece; nothing when a character does not decode cleanly.
+std::optional<QList<DisplayName::Piece>> gb18030Pieces(const QByteArray &bytes) {
+    QList<DisplayName::Piece> pieces;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const qsizetype length = gb18030CharLength(bytes, i);
+        const QByteArray character = bytes.mid(i, length);
+        auto text = cleanGb18030(character);
+        if (!text)
+            return std::nullopt;
+        pieces.append({character, *text});
+        i += length;
+    }
+    return pieces;
 }
 
 } // namespace
@@ -108,6 +165,31 @@ QString DisplayName::fromBytes(const QByteArray &name) {
     if (auto text = cleanGb18030(name))
         return *text + QString::fromUtf8(kGb18030Mark);
     return showControls(escaped(name)) + QString::fromUtf8(kEscapedMark);
+}
+
+QString DisplayName::plainText(const QByteArray &name) {
+    if (auto text = strictUtf8(name))
+        return showControls(*text);
+    QString text;
+    for (const Piece &piece : pieces(name))
+        text += piece.text;
+    return text;
+}
+
+QString DisplayName::plainPath(const QByteArray &path) {
+    if (auto text = strictUtf8(path))
+        return showControls(*text);
+    QStringList parts;
+    for (const QByteArray &component : path.split('/'))
+        parts << plainText(component);
+    return parts.join('/');
+}
+
+QList<DisplayName::Piece> DisplayName::pieces(const QByteArray &name) {
+    if (!strictUtf8(name) && cleanGb18030(name))
+        if (auto pieces = gb18030Pieces(name))
+            return *pieces;
+    return utf8Pieces(name);
 }
 
 QString DisplayName::fromPath(const QByteArray &path) {

@@ -1,6 +1,8 @@
 // FileClipboard: writing and parsing the clipboard formats of file lists.
 #include "platform/fileclipboard.h"
 
+#include "platform/displayname.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -102,8 +104,16 @@ void FileClipboard::setFiles(const QList<QByteArray> &paths, bool cut) {
     invalidate();
 }
 
-void FileClipboard::setText(const QString &text) {
-    QGuiApplication::clipboard()->setText(text);
+void FileClipboard::setText(const QString &text, const QList<QByteArray> &paths) {
+    auto *data = new QMimeData;
+    data->setText(text);
+    if (!paths.isEmpty()) {
+        QByteArray uriList;
+        for (const QByteArray &path : paths)
+            uriList += fileUrl(path) + "\r\n";
+        data->setData(kUriList, uriList);
+    }
+    QGuiApplication::clipboard()->setMimeData(data);
     invalidate();
 }
 
@@ -161,7 +171,7 @@ QMimeData *FileClipboard::makeMimeData(const QList<QByteArray> &paths, bool cut)
         gnome += '\n' + url;
         if (!plain.isEmpty())
             plain += '\n';
-        plain += path;
+        plain += DisplayName::plainPath(path).toUtf8();
     }
     data->setData(kUriList, uriList);
     data->setData(kGnomeFiles, gnome);

@@ -10,9 +10,10 @@ class QMimeData;
 // Reads and writes lists of files on the system clipboard, marked for copying or for moving
 // ("cut"). Writes offer every format other programs look for: text/uri-list,
 // x-special/gnome-copied-files (first line "copy" or "cut", no trailing newline),
-// application/x-kde-cutselection and the paths as plain text. Reads accept any of them, plain
-// text starting with the old "x-special/nautilus-clipboard" header, and plain text whose every
-// line is an absolute path or a file URL. Paths are native bytes; URLs percent-encode every
+// application/x-kde-cutselection and the paths as plain text (decoded as the list decodes
+// names, so the text is always UTF-8). Reads accept any of them, plain text starting with the
+// old "x-special/nautilus-clipboard" header, and plain text whose every line is an absolute
+// path or a file URL. Paths are native bytes; URLs percent-encode every
 // byte outside the unreserved set, so names that are not UTF-8 survive the round trip.
 // The contents are parsed once per clipboard change and kept, so the idle update pass can
 // ask hasFiles() as often as it likes. User-interface thread only.
@@ -32,8 +33,9 @@ public:
 
     // Puts the files on the clipboard, replacing what was there.
     void setFiles(const QList<QByteArray> &paths, bool cut);
-    // Plain text for the clipboard (file names copied as text).
-    void setText(const QString &text);
+    // Plain text for the clipboard (file names copied as text). The files it names, when
+    // given, go along as text/uri-list, which keeps their real bytes.
+    void setText(const QString &text, const QList<QByteArray> &paths = {});
     Contents files() const;
     bool hasFiles() const { return !files().isEmpty(); }
     // Empties the clipboard when it still holds exactly `pasted` marked as cut: after a cut was

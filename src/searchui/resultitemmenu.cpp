@@ -5,6 +5,8 @@
 #include "filelist/filework.h"
 #include "filelist/inplacerename.h"
 #include "filelist/listrules.h"
+#include "platform/displayname.h"
+#include "platform/editedname.h"
 #include "searchui/searchresultmodel.h"
 #include "searchui/searchresultview.h"
 
@@ -96,7 +98,7 @@ QMimeData *ResultItemMenu::clipboardData(const QList<QByteArray> &paths, bool cu
                        QString::fromLatin1(path.toPercentEncoding("/")));
         urls.append(url);
         gnome += '\n' + url.toEncoded();
-        plain.append(QFile::decodeName(path));
+        plain.append(DisplayName::plainPath(path));
     }
     data->setUrls(urls);
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
@@ -209,13 +211,16 @@ void ResultItemMenu::renameSelected() {
     const int row = rows.first();
     const QByteArray path = view_->model()->pathAt(row);
     const ShellItem item = view_->model()->itemAt(row);
-    const QString oldName = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    const QByteArray oldBytes = path.mid(path.lastIndexOf('/') + 1);
+    const QString oldName = EditedName::textOf(oldBytes);
     const QString newName = view_->renamePrompt()
                                 ? view_->renamePrompt()(oldName)
                                 : askNewName(view_->window(), oldName, item.isFolder());
-    if (newName.isEmpty() || newName == oldName)
+    if (newName.isEmpty())
         return;
-    const QByteArray newBytes = QFile::encodeName(newName);
+    const QByteArray newBytes = EditedName::bytesOf(oldBytes, newName);
+    if (newBytes == oldBytes)
+        return;
     QPointer<SearchResultView> view(view_);
     const QByteArray newPath = path.left(path.lastIndexOf('/') + 1) + newBytes;
     work->rename(path, newBytes, [view, row, path, newPath](const QString &error) {

@@ -3,20 +3,20 @@
 
 #include "filelist/listviewmenu.h"
 
+#include "core/kezstr.h"
 #include "filelist/detailstable.h"
+#include "filelist/filecommands.h"
 #include "filelist/filelistdelegate.h"
 #include "filelist/filelistview.h"
+#include "platform/filelauncher.h"
 #include "searchui/resultitemmenu.h"
 #include "searchui/searchresultmodel.h"
 
 #include <QActionGroup>
-#include <QDesktopServices>
-#include <QFile>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
 #include <QStackedLayout>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -243,5 +243,19 @@ bool SearchResultView::openRow(int row) {
         emit openFolderRequested(item);
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(item.nativePath())));
+    // The application gets a URI made from the path's bytes, so a name that is not UTF-8 opens.
+    const FileLauncher::Result result = FileLauncher::open(item.nativePath());
+    switch (result.status) {
+    case FileLauncher::Status::Started:
+        return true;
+    case FileLauncher::Status::NoApplication:
+        showMessage(QString::fromUtf8(kezstr(KezStr::NoApplicationToOpen)), balloonkind::kError);
+        return false;
+    case FileLauncher::Status::Failed:
+        showMessage(QString::fromUtf8(kezstr(KezStr::CannotOpenFile))
+                        .replace(QLatin1String("%s"), result.message),
+                    balloonkind::kError);
+        return false;
+    }
+    return false;
 }

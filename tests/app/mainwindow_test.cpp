@@ -4,7 +4,9 @@
 #include "app/mainwindow.h"
 #include "app/skinmanager.h"
 #include "core/settingsfile.h"
+#include "core/tabcaption.h"
 #include "core/tablist.h"
+#include "filelist/filelistview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,6 +154,23 @@ TEST(MainWindow, PreparedSettingsRestoreTabsInOrderAndOptions) {
         // Tabs are not rewritten at shutdown.
         EXPECT_EQ(written.sectionKeys("标签").size(), c.settings.count("\n/") ? 4u : 2u);
     }
+}
+
+TEST(MainWindow, FirstTabOnAFolderNamedInALegacyEncodingOpensAtStart) {
+    TempFolder dir;
+    const QByteArray name = "\xd7\xca\xc1\xcf"; // "资料" in GBK
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+    ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+    const std::string entry =
+        TabCaption::encode(name.toStdString()) + '=' + TabCaption::encode(path.toStdString());
+    dir.write("tabfile.kez", "[标签]\n" + QByteArray::fromStdString(entry) + '\n');
+    {
+        Tkezmainf w(dir.path());
+        EXPECT_EQ(w.tabCaptions(), QStringList{"资料 [GB18030]"});
+        EXPECT_EQ(w.fileList()->rootFolder().nativePath(), path);
+        ASSERT_TRUE(w.close());
+    }
+    ::rmdir(path.constData()); // QTemporaryDir removes by decoded names, which miss this one
 }
 
 TEST(MainWindow, FailedShutdownWriteKeepsWindowOpenAndWritesNothingAfterIt) {

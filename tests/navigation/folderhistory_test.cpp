@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList textsOf(const QMenu &menu) {
@@ -92,6 +94,22 @@ TEST(FolderHistory, RevisitAndMissingFoldersAndPlaces) {
     f.history.back();
     ASSERT_EQ(f.opened.size(), 1);
     EXPECT_EQ(f.opened[0].kind(), ShellItem::Kind::Computer);
+}
+
+TEST(FolderHistory, FolderNamedInALegacyEncodingIsSteppedTo) {
+    HistoryFixture f;
+    const QByteArray path = f.folder.path() + "/\xD7\xCA\xC1\xCF"; // "资料" in GBK
+    ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+    const ShellItem a = f.dir("A"), gbk = ShellItem::fromPath(path), b = f.dir("B");
+    f.visit({a, gbk, b});
+    f.history.back();
+    f.history.back();
+    f.history.next();
+    ASSERT_EQ(f.opened.size(), 3);
+    EXPECT_EQ(f.opened[0].nativePath(), path);
+    EXPECT_EQ(f.opened[1], a);
+    EXPECT_EQ(f.opened[2].nativePath(), path);
+    ::rmdir(path.constData()); // QTemporaryDir removes by decoded names, which miss this one
 }
 
 TEST(FolderHistory, RecentMenuAndItsFile) {

@@ -9,8 +9,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
-
 #include <sys/stat.h>
 
 namespace {
@@ -35,7 +33,8 @@ struct TabRowFixture {
         row.setStorage(&settings, &tabs);
         row.setHost({[this] { return selection; },
                      [this](const QByteArray &path) { // like the list: folders only
-                         if (QFileInfo(QFile::decodeName(path)).isDir()) {
+                         struct stat status {};
+                         if (::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
                              browsed.append(path);
                              current = path;
                          }
@@ -140,8 +139,14 @@ TEST(TabRow, FolderNamedInALegacyEncodingKeepsEveryTabThroughCloseAndRestart) {
     ASSERT_EQ(f.row.count(), 3);
     EXPECT_EQ(f.row.pathAt(0), music);
     EXPECT_EQ(f.row.pathAt(1), gbk);
-    EXPECT_EQ(f.captions()[2], "文档");
+    EXPECT_EQ(f.captions(),
+              (QStringList{"音乐", "你好 [GB18030]", "文档"})); // as the list shows it
     EXPECT_EQ(f.settings.readInteger("设置", "浏览方式", 6), 4);
+    // The tab opens its folder by the stored bytes.
+    f.click(1, Qt::LeftButton);
+    EXPECT_EQ(f.browsed, QList<QByteArray>{gbk});
+    EXPECT_TRUE(f.messages.isEmpty());
+    ::rmdir(gbk.constData()); // QTemporaryDir removes by decoded names, which miss this one
 }
 
 TEST(TabRow, SameCaptionTabsOpenTheirOwnFoldersAndSurviveDeletes) {

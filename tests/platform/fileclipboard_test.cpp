@@ -32,6 +32,8 @@ TEST(FileClipboard, NamesThatAreNotUtf8SurviveTheRoundTrip) {
     ASSERT_EQ(back.paths.size(), 1);
     EXPECT_EQ(back.paths.first(), kOddName);
     EXPECT_TRUE(back.cut);
+    // Programs that take text get it decoded as the list shows the name, as UTF-8.
+    EXPECT_EQ(QString::fromUtf8(data->data("text/plain")), "/tmp/d国 x/a,b.txt");
 }
 
 TEST(FileClipboard, ReadsWhatOtherProgramsOffer) {
