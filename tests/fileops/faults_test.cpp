@@ -401,13 +401,14 @@ TEST(Faults, FileGrowingWhileCopiedToAnotherDiskArrivesWhole) {
                 continue;
             const std::string whole = original + appended;
             const std::string arrived = readFile(target);
-            EXPECT_EQ(arrived.size(), whole.size());
             if (operation == Operation::Move) {
+                EXPECT_EQ(arrived.size(), whole.size());
                 EXPECT_TRUE(arrived == whole);
                 EXPECT_FALSE(exists(source));
             } else {
                 // A copy that had read the whole file before the append is a true copy too.
-                EXPECT_TRUE(arrived == whole || (!heldMidCopy && arrived == original));
+                EXPECT_TRUE(arrived == whole || (!heldMidCopy && arrived == original))
+                    << arrived.size() << " bytes arrived";
                 EXPECT_TRUE(readFile(source) == whole);
             }
         }
