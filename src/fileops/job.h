@@ -33,8 +33,9 @@ struct JobStopped {
 // called once, on the job's worker thread, and calls the listener from there; pause(),
 // resume(), cancel(), answer() and progress() may be called from any thread. Cancel and
 // pause are noticed per directory entry and per copy block; a cancel also ends a wait for
-// an answer. Sources are never changed except by a move (after the copy is durable),
-// delete, trash, restore or rename.
+// an answer. Sources are never changed except by a move (after the copy is durable and
+// only while the source is still what was copied), delete, trash, restore or rename. A
+// replaced item is set aside, never deleted.
 class Job {
 public:
     Job(JobId id, JobSpec spec, JobListener *listener, const TrashBin &trash);
