@@ -19,6 +19,10 @@ bool looksSparse(const struct stat &st) {
     return std::uint64_t(st.st_blocks) * 512 < std::uint64_t(st.st_size);
 }
 
+// A length that copyRange reads as "to the end of the file": data appended while a file is
+// copied is copied too.
+constexpr std::uint64_t UntilEnd = ~std::uint64_t(0);
+
 bool isWriteError(int err) {
     return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS;
 }
@@ -51,11 +55,11 @@ bool FileCopier::copyData(int in, int out, const struct stat &st, const BlockHoo
     if (looksSparse(st)) {
         bool unsupported = false;
         if (copySparse(in, out, st, hook, failure, &unsupported))
-            return true;
+            return copyRange(in, out, std::uint64_t(st.st_size), UntilEnd, hook, failure);
         if (!unsupported)
             return false;
     }
-    return copyRange(in, out, 0, std::uint64_t(st.st_size), hook, failure);
+    return copyRange(in, out, 0, UntilEnd, hook, failure);
 }
 
 bool FileCopier::copySparse(int in, int out, const struct stat &st, const BlockHook &hook,

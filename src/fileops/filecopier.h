@@ -31,8 +31,9 @@ public:
         bool writing = false; // the target side failed (full disk, read-only, ...)
     };
 
-    // Copies `st.st_size` bytes of `in` to the empty file `out`. Returns false with
-    // `failure` set on an error.
+    // Copies `in` to its end (data appended meanwhile too; a clone is of the whole file at
+    // once) to the empty file `out`, which `st` describes as it was before. The hook learns
+    // the bytes copied. Returns false with `failure` set on an error.
     bool copyData(int in, int out, const struct stat &st, const BlockHook &hook, Failure *failure);
 
 private:

@@ -40,6 +40,9 @@ JobResult Job::run() {
         work();
         setPhase(JobPhase::Syncing);
         flushSourceDeletes(true);
+        // After the sources of a move back are gone, so the replaced items find their places
+        // free.
+        putBackReplaced();
         syncTargets(true);
         result_.outcome = JobOutcome::Done;
     } catch (const JobStopped &stop) {
@@ -64,7 +67,7 @@ JobResult Job::run() {
 }
 
 std::optional<UndoEntry> Job::undoEntry() const {
-    if (!spec_.recordUndo || made_.empty())
+    if (!spec_.recordUndo || (made_.empty() && replaced_.empty()))
         return std::nullopt;
     UndoEntry entry;
     entry.jobId = id_;
@@ -99,6 +102,8 @@ std::optional<UndoEntry> Job::undoEntry() const {
     case Operation::Delete:
         return std::nullopt;
     }
+    // What the job replaced comes back once its own items are gone.
+    undo.putBack = replaced_;
     return entry;
 }
 
@@ -352,6 +357,15 @@ void Job::recordMade(const std::string &from, const std::string &to) {
     made_.emplace_back(from, to);
 }
 
+std::uint64_t Job::troubles() const {
+    return result_.itemsFailed + result_.itemsSkipped;
+}
+
+void Job::countTopItem(std::uint64_t troublesBefore) {
+    if (troubles() == troublesBefore)
+        ++result_.itemsDone;
+}
+
 void Job::count() {
     bool moving = spec_.operation == Operation::Move;
     struct stat targetSt;
@@ -391,17 +405,23 @@ void Job::work() {
     case Operation::Restore:
         runRestore();
         break;
-    case Operation::Rename:
+    case Operation::Rename: {
+        const std::uint64_t before = troubles();
         runRename();
+        countTopItem(before);
         break;
+    }
     case Operation::Link:
         runLink();
         break;
     case Operation::NewFolder:
     case Operation::NewFile:
-    case Operation::NewFromTemplate:
+    case Operation::NewFromTemplate: {
+        const std::uint64_t before = troubles();
         runNewItem();
+        countTopItem(before);
         break;
+    }
     }
 }
 

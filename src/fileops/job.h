@@ -33,8 +33,9 @@ struct JobStopped {
 // called once, on the job's worker thread, and calls the listener from there; pause(),
 // resume(), cancel(), answer() and progress() may be called from any thread. Cancel and
 // pause are noticed per directory entry and per copy block; a cancel also ends a wait for
-// an answer. Sources are never changed except by a move (after the copy is durable),
-// delete, trash, restore or rename.
+// an answer. Sources are never changed except by a move (after the copy is durable and
+// only while the source is still what was copied), delete, trash, restore or rename. A
+// replaced item is set aside, never deleted.
 class Job {
 public:
     Job(JobId id, JobSpec spec, JobListener *listener, const TrashBin &trash);
@@ -65,6 +66,9 @@ private:
     struct PendingDelete {
         std::string path;
         bool folder = false;
+        // The source as it was copied; a file is deleted only while it still is that.
+        bool checkVersion = false;
+        struct stat version {};
     };
     struct TargetRules {
         std::size_t nameMax = 255;
@@ -92,6 +96,10 @@ private:
     void countSkipped(const std::string &path, bool failed);
     Totals countTree(const std::string &path);
     void recordMade(const std::string &from, const std::string &to);
+    // Top-level items: troubles() before one, countTopItem() after it counts it as done when
+    // nothing in it was skipped or failed.
+    std::uint64_t troubles() const;
+    void countTopItem(std::uint64_t troublesBefore);
 
     // The operations (jobtransfer.cpp: copy and move; jobitems.cpp: the rest).
     void count();
@@ -110,7 +118,6 @@ private:
                      bool replace, bool moving);
     void moveByRename(const std::string &source, std::string target, const struct stat &st,
                       bool recordHere);
-    int swapIntoPlace(const std::string &temp, const std::string &target);
     bool placeReplacement(const std::string &temp, const std::string &target,
                           const std::string &source);
     void finishCopiedItem(const std::string &source, bool moving);
@@ -122,9 +129,21 @@ private:
     const TargetRules &rulesFor(const std::string &folder);
     bool copyNeedsOwnerChange(const struct stat &st, const std::string &folder);
     std::vector<std::string> listFolder(const std::string &path, bool *ok);
-    void queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes);
+    void queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes,
+                           const struct stat *copiedVersion = nullptr);
     void flushSourceDeletes(bool askOnError);
     bool syncTargets(bool askOnError);
+
+    // A moved file's source checked against what was copied (jobmovecheck.cpp).
+    bool copyAgainAfterChange(int in, struct stat &st, int &rounds);
+    bool stillAsCopied(const PendingDelete &item);
+
+    // Replace (jobreplace.cpp): the complete new item at `temp` takes the name `target`;
+    // an old item there is set aside first. 0 or errno.
+    int swapIntoPlace(const std::string &temp, const std::string &target);
+    int setAside(const std::string &target, ReplacedItem *kept, bool *inTrash);
+    int putBackOne(const ReplacedItem &item);
+    void putBackReplaced();
 
     void runDelete();
     void deleteTree(const std::string &path);
@@ -153,6 +172,7 @@ private:
     std::uint64_t serial_ = 0;
     JobResult result_;
     std::vector<std::pair<std::string, std::string>> made_; // (from, to) of top items made
+    std::vector<ReplacedItem> replaced_;                    // old items a replace set aside
     std::optional<ConflictChoice> fileChoiceForAll_;
     std::optional<ConflictChoice> folderChoiceForAll_;
     bool skipAllErrors_ = false;

@@ -24,7 +24,9 @@ bool validName(const std::string &name) {
 void Job::runDelete() {
     for (const std::string &source : spec_.sources) {
         checkpoint();
+        const std::uint64_t before = troubles();
         deleteTree(cleanPath(source));
+        countTopItem(before);
     }
 }
 
@@ -76,6 +78,7 @@ void Job::runTrash() {
             if (trash_.moveToTrash(source, &trashed, &error)) {
                 recordMade(source, trashed);
                 addDone(1, 0);
+                ++result_.itemsDone;
                 break;
             }
             ErrorQuestion question;
@@ -111,6 +114,7 @@ void Job::runRestore() {
             if (trash_.restore(trashed, &error)) {
                 prepareFolder(parentPath(item.originalPath), false);
                 recordMade(trashed, item.originalPath);
+                ++result_.itemsDone;
                 break;
             }
             // A taken original place is not a fault that retrying mends by itself, but the
@@ -233,10 +237,12 @@ void Job::runLink() {
                 made = false;
             }
         }
-        if (made)
+        if (made) {
             recordMade(source, target);
-        else
+            ++result_.itemsDone;
+        } else {
             ++result_.itemsFailed;
+        }
         addDone(1, 0);
     }
 }

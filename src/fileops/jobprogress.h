@@ -48,6 +48,9 @@ struct JobResult {
     // Top-level items the job made (new copies, moved items at their new place, trashed
     // items inside the trash, new items), in source order.
     std::vector<std::string> created;
+    // Replaced items kept under a hidden name beside their places, where the volume has no
+    // usable trash; the user is told where they are.
+    std::vector<std::string> keptAside;
 };
 
 } // namespace fileops

@@ -30,6 +30,14 @@ enum class ConflictPolicy {
     KeepBoth, // give the new item the next free name "名称 (2).ext"
 };
 
+// An item a replace set aside before the new item took its place: in a trash (keptAt is the
+// path inside its files/) or, on a volume without a usable trash, under a hidden name beside
+// its place.
+struct ReplacedItem {
+    std::string keptAt;
+    std::string place;
+};
+
 struct JobSpec {
     Operation operation = Operation::Copy;
     // Byte paths, absolute. For Rename exactly one; for NewFromTemplate the template.
@@ -44,6 +52,8 @@ struct JobSpec {
     ConflictPolicy conflicts = ConflictPolicy::Ask;
     // Whether the finished job records its undo in the queue's journal.
     bool recordUndo = true;
+    // Replaced items put back at their places after the job's own work (undo of a replace).
+    std::vector<ReplacedItem> putBack;
 };
 
 // The Chinese name of an operation as the progress window shows it ("复制", "移动", ...).

@@ -95,7 +95,9 @@ void Job::runTransfer() {
             countSkipped(source, true);
             continue;
         }
+        const std::uint64_t before = troubles();
         transferTop(source, target, moving);
+        countTopItem(before);
     }
 }
 
@@ -319,10 +321,12 @@ void Job::copyItem(const std::string &source, std::string target, const struct s
         recordMade(source, target);
 }
 
-bool Job::copyFile(const std::string &source, const std::string &target, const struct stat &st,
-                   bool replace, bool moving) {
-    const std::uint64_t size = std::uint64_t(st.st_size);
+bool Job::copyFile(const std::string &source, const std::string &target,
+                   const struct stat &listedSt, bool replace, bool moving) {
+    struct stat st = listedSt; // the version being copied
+    int rounds = 0;
     for (;;) {
+        const std::uint64_t size = std::uint64_t(st.st_size);
         UniqueFd in;
         if (!attempt(source, "无法读取", false, [&] {
                 in.reset(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
@@ -348,6 +352,11 @@ bool Job::copyFile(const std::string &source, const std::string &target, const s
                     addBytes(bytes);
                 },
                 &failure)) {
+            if (moving && copyAgainAfterChange(in.get(), st, rounds)) {
+                out.discard();
+                takeBackBytes(copied);
+                continue;
+            }
             copyMetadata(in.get(), out.fd(), st, copyNeedsOwnerChange(st, parentPath(target)));
             if (replace) {
                 std::string temp;
@@ -367,7 +376,7 @@ bool Job::copyFile(const std::string &source, const std::string &target, const s
         if (err == 0) {
             addDone(1, size > copied ? size - copied : 0);
             if (moving)
-                queueSourceDelete(source, false, size);
+                queueSourceDelete(source, false, size, &st);
             return true;
         }
         out.discard();
@@ -538,34 +547,6 @@ void Job::finishCopiedItem(const std::string &source, bool moving) {
         queueSourceDelete(source, false, 0);
 }
 
-int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
-    struct stat tempSt, targetSt;
-    if (lstat(temp.c_str(), &tempSt) != 0)
-        return errno;
-    if (lstat(target.c_str(), &targetSt) != 0)
-        return errno == ENOENT ? renameNoReplace(temp, target) : errno;
-    if (!S_ISDIR(tempSt.st_mode) && !S_ISDIR(targetSt.st_mode))
-        return rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
-    // A folder on either side: exchange the two atomically, then remove the old item, which
-    // now has the temporary name. Until then both are whole.
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
-        if (errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
-            return errno;
-        std::string aside = temporaryNameIn(parentPath(target));
-        if (rename(target.c_str(), aside.c_str()) != 0)
-            return errno;
-        if (rename(temp.c_str(), target.c_str()) != 0) {
-            int err = errno;
-            rename(aside.c_str(), target.c_str());
-            return err;
-        }
-        removeTree(aside);
-        return 0;
-    }
-    removeTree(temp);
-    return 0;
-}
-
 void Job::moveByRename(const std::string &source, std::string target, const struct stat &st,
                        bool recordHere) {
     checkpoint();
@@ -629,8 +610,12 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
     }
 }
 
-void Job::queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes) {
-    pending_.push_back({path, folder});
+void Job::queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes,
+                            const struct stat *copiedVersion) {
+    PendingDelete item{path, folder, copiedVersion != nullptr, {}};
+    if (copiedVersion)
+        item.version = *copiedVersion;
+    pending_.push_back(std::move(item));
     pendingBytes_ += bytes;
     if (pendingBytes_ >= MoveBatchBytes || pending_.size() >= MoveBatchItems)
         flushSourceDeletes(true);
@@ -646,6 +631,8 @@ void Job::flushSourceDeletes(bool askOnError) {
     if (!syncTargets(askOnError))
         return;
     for (const PendingDelete &item : batch) {
+        if (!stillAsCopied(item))
+            continue;
         int rc = item.folder ? rmdir(item.path.c_str()) : unlink(item.path.c_str());
         if (rc == 0 || errno == ENOENT || (item.folder && (errno == ENOTEMPTY || errno == EEXIST)))
             continue;

@@ -19,7 +19,9 @@ struct UndoEntry {
 
 // Keeps the undo of the last finished jobs: a copy is undone by trashing the copies, a
 // move or rename by moving the items back (refused where the old place is taken), a trash
-// by restoring, a new item or link by trashing it. Permanent deletes have no undo.
+// by restoring, a new item or link by trashing it; items a copy, move or link replaced are
+// then put back from the trash or their hidden names (JobSpec::putBack). Permanent deletes
+// have no undo.
 // Thread-safe: jobs record from their worker threads, the UI reads and takes.
 class UndoJournal {
 public:

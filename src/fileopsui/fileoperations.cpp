@@ -247,7 +247,28 @@ void FileOperations::onJobEnded(const fileops::JobResult &result) {
     emit undoChanged();
 }
 
+// Where replaced items were kept on volumes without a trash; empty when none were.
+static QString keptAsideText(const fileops::JobResult &result) {
+    if (result.keptAside.empty())
+        return {};
+    QStringList paths;
+    for (const std::string &path : result.keptAside)
+        paths << opstext::displayPath(QByteArray::fromStdString(path));
+    return QStringLiteral("此位置没有回收站，被替换的项目已保留为隐藏项目：%1")
+        .arg(paths.join(QStringLiteral("、")));
+}
+
 QString FileOperations::endMessage(const fileops::JobResult &result, int *kind) {
+    const QString kept = keptAsideText(result);
+    QString text = outcomeMessage(result, kind);
+    if (kept.isEmpty())
+        return text;
+    if (kind && text.isEmpty())
+        *kind = kMessageWarning;
+    return text.isEmpty() ? kept : text + kept;
+}
+
+QString FileOperations::outcomeMessage(const fileops::JobResult &result, int *kind) {
     const QString verb = QString::fromUtf8(fileops::operationText(result.operation));
     const QString reason = QString::fromStdString(result.message);
     if (result.outcome == fileops::JobOutcome::Failed) {

@@ -113,6 +113,8 @@ private:
     void showNextQuestion();
     void questionAnswered();
     static fileops::JobId questionJob(const Question &question);
+    // endMessage's text of the outcome, counts and reason.
+    static QString outcomeMessage(const fileops::JobResult &result, int *kind);
     void addProgressRow(fileops::JobId id, const fileops::JobSpec &spec);
 
     QPointer<QWidget> windowParent_;

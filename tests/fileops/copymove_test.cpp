@@ -316,3 +316,101 @@ TEST(CopyMove, UndoOfEachKind) {
     EXPECT_FALSE(engine.queue.journal().canUndo());
     EXPECT_EQ(engine.queue.undoLast(), 0u);
 }
+
+TEST(CopyMove, ReplacedItemGoesToTheTrashAndUndoPutsItBack) {
+    struct Case {
+        const char *name;
+        Operation operation;
+        bool folder; // a folder replaced by a folder, with an item only the old one had
+    };
+    const Case cases[] = {
+        {"copy over a file", Operation::Copy, false},
+        {"move over a file", Operation::Move, false},
+        {"copy over a folder", Operation::Copy, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.folder("src");
+        dir.folder("dst");
+        const std::string name = c.folder ? "盒子" : "报告.txt";
+        const std::string inner = c.folder ? "/a.txt" : "";
+        if (c.folder) {
+            writeFile(dir.folder("src/盒子") + "/a.txt", "new");
+            writeFile(dir.folder("dst/盒子") + "/a.txt", "old");
+            writeFile(dir.path("dst/盒子/only-old.txt"), "only in the target");
+        } else {
+            writeFile(dir.path("src/" + name), "new");
+            writeFile(dir.path("dst/" + name), "old");
+        }
+        Engine engine(dir);
+        engine.listener.onConflict = [](const ConflictQuestion &) {
+            return ConflictAnswer{ConflictChoice::Replace, false};
+        };
+        JobResult result =
+            engine.run(spec(c.operation, {dir.path("src/" + name)}, dir.path("dst")));
+        EXPECT_EQ(result.outcome, JobOutcome::Done);
+        EXPECT_EQ(readFile(dir.path("dst/" + name + inner)), "new");
+        EXPECT_EQ(readFile(dir.path("Trash/files/" + name + inner)), "old");
+        if (c.folder) {
+            EXPECT_FALSE(exists(dir.path("dst/盒子/only-old.txt")));
+            EXPECT_EQ(readFile(dir.path("Trash/files/盒子/only-old.txt")), "only in the target");
+        }
+        EXPECT_TRUE(result.keptAside.empty());
+
+        JobId undo = engine.queue.undoLast();
+        ASSERT_NE(undo, 0u);
+        engine.queue.waitIdle();
+        JobResult undone = engine.listener.result(undo);
+        EXPECT_EQ(undone.outcome, JobOutcome::Done);
+        EXPECT_EQ(undone.itemsFailed, 0u) << undone.message;
+        EXPECT_EQ(readFile(dir.path("dst/" + name + inner)), "old");
+        EXPECT_EQ(readFile(dir.path("src/" + name + inner)), "new");
+        if (c.folder) {
+            EXPECT_EQ(readFile(dir.path("dst/盒子/only-old.txt")), "only in the target");
+        }
+        EXPECT_EQ(partialFilesBelow(dir.root()), "");
+    }
+}
+
+TEST(CopyMove, ResultCountsTheTopLevelItemsDone) {
+    struct Case {
+        const char *name;
+        Operation operation;
+        int files;    // f0.txt, f1.txt ... in src
+        bool missing; // one more source that does not exist (fails)
+        bool clash;   // f0.txt is in dst too and the user skips it
+        int done, skipped, failed;
+    };
+    const Case cases[] = {
+        {"move, one failed", Operation::Move, 4, true, false, 4, 0, 1},
+        {"copy, one skipped", Operation::Copy, 3, false, true, 2, 1, 0},
+        {"copy of a folder counts once", Operation::Copy, 0, false, false, 1, 0, 0},
+        {"trash, one failed", Operation::Trash, 2, true, false, 2, 0, 1},
+        {"delete", Operation::Delete, 3, false, false, 3, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.folder("dst");
+        std::vector<std::string> sources;
+        for (int i = 0; i < c.files; ++i) {
+            sources.push_back(dir.folder("src") + "/f" + std::to_string(i) + ".txt");
+            writeFile(sources.back(), "data");
+        }
+        if (c.files == 0) { // one folder of three files
+            for (int i = 0; i < 3; ++i)
+                writeFile(dir.folder("src/box") + "/f" + std::to_string(i) + ".txt", "data");
+            sources.push_back(dir.path("src/box"));
+        }
+        if (c.missing)
+            sources.push_back(dir.path("src/missing.txt"));
+        if (c.clash)
+            writeFile(dir.path("dst/f0.txt"), "old");
+        Engine engine(dir);
+        JobResult result = engine.run(spec(c.operation, sources, dir.path("dst")));
+        EXPECT_EQ(result.itemsDone, std::uint64_t(c.done));
+        EXPECT_EQ(result.itemsSkipped, std::uint64_t(c.skipped));
+        EXPECT_EQ(result.itemsFailed, std::uint64_t(c.failed));
+    }
+}

@@ -358,3 +358,149 @@ TEST(Faults, MoveKilledMidwayLeavesEveryItemWholeSomewhere) {
         }
     }
 }
+
+namespace {
+
+// Polls the progress of job `id` until `condition` holds (true) or the job has ended (false).
+bool waitForProgress(JobQueue &queue, JobId id,
+                     const std::function<bool(const JobProgress &)> &condition, JobProgress *seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool running = false;
+        for (const JobProgress &p : queue.jobs()) {
+            if (p.id != id)
+                continue;
+            running = true;
+            if (condition(p)) {
+                *seen = p;
+                return true;
+            }
+        }
+        if (!running)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+void appendTo(const std::string &path, const std::string &data) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size()));
+    close(fd);
+}
+
+} // namespace
+
+// The job is held inside the copy of a big file (paused after a block) while 4 MiB are
+// appended to it; a bigger file is tried when the copy ended before it could be held. Both
+// sides are on tmpfs mounts, so the test waits for no disk.
+TEST(Faults, FileGrowingWhileCopiedToAnotherDiskArrivesWhole) {
+    SmallDisk from("200m"), to("200m");
+    if (!from.mounted() || !to.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const std::string appended = randomData(4u << 20, 7);
+    const std::string source = from.path("big.bin"), target = to.path("big.bin");
+    for (Operation operation : {Operation::Copy, Operation::Move}) {
+        SCOPED_TRACE(operation == Operation::Copy ? "copy" : "move");
+        bool heldMidCopy = false;
+        for (std::size_t size = 16u << 20; !heldMidCopy && size <= (128u << 20); size *= 2) {
+            const std::string original(size, 'o');
+            writeFile(source, original);
+            unlink(target.c_str());
+            TempDir dir;
+            Engine engine(dir);
+            const JobId id = engine.queue.submit(spec(operation, {source}, to.root()));
+            JobProgress at;
+            bool held = waitForProgress(
+                engine.queue, id,
+                [](const JobProgress &p) { return p.phase == JobPhase::Working && p.bytesDone; },
+                &at);
+            if (held) {
+                engine.queue.pause(id);
+                held = waitForProgress(
+                    engine.queue, id, [](const JobProgress &p) { return p.paused; }, &at);
+            }
+            if (held) {
+                // Before the last block was counted the copy was still reading the file.
+                heldMidCopy = at.bytesDone < size;
+                appendTo(source, appended);
+                engine.queue.resume(id);
+            }
+            engine.queue.waitIdle();
+            JobResult result = engine.listener.result(id);
+            EXPECT_EQ(result.outcome, JobOutcome::Done) << result.message;
+            if (!held)
+                continue;
+            const std::string whole = original + appended;
+            const std::string arrived = readFile(target);
+            if (operation == Operation::Move) {
+                EXPECT_EQ(arrived.size(), whole.size());
+                EXPECT_TRUE(arrived == whole);
+                EXPECT_FALSE(exists(source));
+            } else {
+                // A copy that had read the whole file before the append is a true copy too.
+                EXPECT_TRUE(arrived == whole || (!heldMidCopy && arrived == original))
+                    << arrived.size() << " bytes arrived";
+                EXPECT_TRUE(readFile(source) == whole);
+            }
+        }
+        if (!heldMidCopy)
+            GTEST_SKIP() << "the copy always ended before it could be held";
+    }
+}
+
+// A moved file written to after its copy was complete, before the job deletes the sources
+// (the conflict question of the next item comes in between), keeps its source.
+TEST(Faults, MovedFileChangedAfterItsCopyKeepsItsSource) {
+    SmallDisk disk("64m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    TempDir dir;
+    const std::string original = randomData(1u << 20, 3), appended = "written after the copy";
+    writeFile(dir.folder("src") + "/log.txt", original);
+    writeFile(dir.path("src/clash.txt"), "new");
+    writeFile(disk.path("clash.txt"), "old");
+    Engine engine(dir);
+    engine.listener.onConflict = [&](const ConflictQuestion &) {
+        appendTo(dir.path("src/log.txt"), appended);
+        return ConflictAnswer{ConflictChoice::Skip, false};
+    };
+    JobResult result = engine.run(
+        spec(Operation::Move, {dir.path("src/log.txt"), dir.path("src/clash.txt")}, disk.root()));
+    EXPECT_TRUE(readFile(dir.path("src/log.txt")) == original + appended);
+    EXPECT_TRUE(readFile(disk.path("log.txt")) == original);
+    EXPECT_EQ(result.itemsFailed, 1u);
+    EXPECT_NE(result.message.find("被修改"), std::string::npos) << result.message;
+}
+
+// Where the target volume has no usable trash (its .Trash-$uid is taken by a file), the
+// replaced item stays whole under a hidden name beside its place, the result names it, and
+// undoing the move puts it back.
+TEST(Faults, ReplaceOnAVolumeWithoutTrashKeepsTheOldItemHidden) {
+    SmallDisk disk("16m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    writeFile(disk.path(".Trash-" + std::to_string(getuid())), "not a trash");
+    TempDir dir;
+    writeFile(dir.folder("src") + "/报告.txt", "new");
+    writeFile(disk.path("报告.txt"), "old");
+    Engine engine(dir);
+    engine.listener.onConflict = [](const ConflictQuestion &) {
+        return ConflictAnswer{ConflictChoice::Replace, false};
+    };
+    JobResult result = engine.run(spec(Operation::Move, {dir.path("src/报告.txt")}, disk.root()));
+    EXPECT_EQ(result.outcome, JobOutcome::Done);
+    const std::string hidden = disk.path(".报告.txt.replaced");
+    EXPECT_EQ(result.keptAside, std::vector<std::string>{hidden});
+    EXPECT_EQ(readFile(hidden), "old");
+    EXPECT_EQ(readFile(disk.path("报告.txt")), "new");
+
+    const JobId undo = engine.queue.undoLast();
+    ASSERT_NE(undo, 0u);
+    engine.queue.waitIdle();
+    EXPECT_EQ(engine.listener.result(undo).itemsFailed, 0u);
+    EXPECT_EQ(readFile(disk.path("报告.txt")), "old");
+    EXPECT_EQ(readFile(dir.path("src/报告.txt")), "new");
+    EXPECT_FALSE(exists(hidden));
+}

@@ -167,7 +167,8 @@ TEST(ErrorDialogTest, FullDiskRetriedThenSkippedAndReported) {
     EXPECT_EQ(OpsTree::names(disk.root()), QStringList({"ok.txt", "zz.txt"})); // no partial file
     EXPECT_EQ(OpsTree::read(big), pattern(1 << 20));
     ASSERT_EQ(h.messages.size(), 1);
-    EXPECT_TRUE(h.messages[0].contains(QStringLiteral("1 项"))) << h.messages[0].toStdString();
+    EXPECT_TRUE(h.messages[0].contains(QStringLiteral("完成 2 项，1 项失败")))
+        << h.messages[0].toStdString();
 }
 
 TEST(ErrorDialogTest, CancelStopsTheJobAndKeepsTheOldTarget) {
@@ -276,6 +277,24 @@ TEST(FileOperationsTest, UndoOfACopyTrashesTheCopies) {
     EXPECT_FALSE(h.ops->canUndo());
 }
 
+// The balloon counts what the engine did: four files moved, one skipped at its conflict.
+TEST(FileOperationsTest, EndMessageCountsTheItemsTheJobDid) {
+    OpsTree tree;
+    QList<QByteArray> sources;
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        sources << tree.file(name, name);
+    const QByteArray target = tree.folder("target");
+    tree.file("target/e.txt", "old");
+    OpsHarness h;
+    const auto id = h.ops->move(sources, target);
+    auto *conflict = h.waitDialog<ConflictDialog>();
+    ASSERT_TRUE(conflict);
+    conflict->choose(ConflictChoice::Skip);
+    EXPECT_EQ(h.waitEnd(id).outcome, JobOutcome::Done);
+    ASSERT_EQ(h.messages.size(), 1);
+    EXPECT_EQ(h.messages[0], QStringLiteral("移动已完成，完成 4 项，跳过了 1 项。"));
+}
+
 TEST(FileOperationsTest, DestroyedWhileAskingCancelsTheJob) {
     OpsTree tree;
     const QByteArray a = tree.file("a.txt", "new");
@@ -301,6 +320,8 @@ TEST(FileOperationsTest, EndMessages) {
     };
     fileops::JobResult noneDone = result(JobOutcome::Done, 0, 1);
     noneDone.itemsDone = 0;
+    fileops::JobResult keptAside = result(JobOutcome::Done, 0, 0);
+    keptAside.keptAside = {"/u/.a.replaced"};
     const struct {
         fileops::JobResult result;
         QString text;
@@ -318,6 +339,9 @@ TEST(FileOperationsTest, EndMessages) {
         {result(JobOutcome::Failed, 0, 1),
          QStringLiteral("复制未能完成：目标磁盘空间不足。已完成 5 项。"),
          FileOperations::kMessageError},
+        {keptAside,
+         QStringLiteral("此位置没有回收站，被替换的项目已保留为隐藏项目：/u/.a.replaced"),
+         FileOperations::kMessageWarning},
     };
     for (const auto &c : cases) {
         int kind = 0;

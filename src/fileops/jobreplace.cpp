@@ -1,0 +1,108 @@
+// Job's replace: the old item is set aside (trash, or a hidden name) and can be put back.
+#include "fileops/errortext.h"
+#include "fileops/job.h"
+#include "fileops/partialfile.h"
+#include "fileops/pathtext.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace fileops {
+
+namespace {
+
+// Hidden names tried beside a replaced item before giving up; more taken ones mean someone
+// replaced the same item that often without looking at what was kept.
+constexpr int MaxHiddenNames = 1000;
+
+// ".name.replaced" or ".name.replaced-N", the name cut (not inside a UTF-8 sequence) so the
+// whole fits in `limit` bytes.
+std::string hiddenName(const std::string &name, int number, std::size_t limit) {
+    const std::string suffix = number == 1 ? ".replaced" : ".replaced-" + std::to_string(number);
+    std::size_t keep = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
+    std::string stem = name;
+    if (stem.size() > keep) {
+        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+            --keep;
+        stem.resize(keep);
+    }
+    return "." + stem + suffix;
+}
+
+} // namespace
+
+// The old item goes to the trash of its volume under its own name, so the trash shows where
+// it came from and restores it there; the new item then takes the free name without ever
+// replacing anything. Should that fail, the old item comes back.
+int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
+    struct stat st;
+    if (lstat(temp.c_str(), &st) != 0)
+        return errno;
+    if (lstat(target.c_str(), &st) != 0)
+        return errno == ENOENT ? renameNoReplace(temp, target) : errno;
+    ReplacedItem kept;
+    bool inTrash = false;
+    if (int err = setAside(target, &kept, &inTrash); err != 0)
+        return err;
+    const int err = renameNoReplace(temp, target);
+    if (err != 0) {
+        if (putBackOne(kept) != 0 && !inTrash)
+            result_.keptAside.push_back(kept.keptAt);
+        return err;
+    }
+    replaced_.push_back(kept);
+    if (!inTrash)
+        result_.keptAside.push_back(kept.keptAt);
+    return 0;
+}
+
+int Job::setAside(const std::string &target, ReplacedItem *kept, bool *inTrash) {
+    kept->place = target;
+    TrashError error;
+    if (trash_.moveToTrash(target, &kept->keptAt, &error)) {
+        *inTrash = true;
+        return 0;
+    }
+    // No usable trash on this volume: a hidden name beside the item keeps it whole.
+    *inTrash = false;
+    const std::string folder = parentPath(target);
+    const std::size_t limit = rulesFor(folder).nameMax;
+    for (int number = 1; number <= MaxHiddenNames; ++number) {
+        const std::string hidden = joinPath(folder, hiddenName(baseName(target), number, limit));
+        const int err = renameNoReplace(target, hidden);
+        if (err == 0) {
+            kept->keptAt = hidden;
+            return 0;
+        }
+        if (err != EEXIST)
+            return err;
+    }
+    return EEXIST;
+}
+
+// Only an item the job itself would have set aside is moved: a trashed one whose record
+// names this place, or a hidden one beside it.
+int Job::putBackOne(const ReplacedItem &item) {
+    TrashedItem trashed;
+    if (trash_.describe(item.keptAt, &trashed)) {
+        if (trashed.originalPath != item.place)
+            return EINVAL;
+        TrashError error;
+        if (trash_.restore(item.keptAt, &error))
+            return 0;
+        return error.errorNumber != 0 ? error.errorNumber : EIO;
+    }
+    if (parentPath(item.keptAt) != parentPath(item.place) || trash_.contains(item.keptAt))
+        return EINVAL;
+    return renameNoReplace(item.keptAt, item.place);
+}
+
+void Job::putBackReplaced() {
+    for (const ReplacedItem &item : spec_.putBack) {
+        setCurrent(item.place);
+        if (!attempt(item.place, "无法放回被替换的项目", true, [&] { return putBackOne(item); }))
+            ++result_.itemsFailed;
+    }
+}
+
+} // namespace fileops
