@@ -34,6 +34,13 @@ bool FileManagerService::registerOn(QDBusConnection bus) {
     return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
 }
 
+void FileManagerService::unregisterFrom(QDBusConnection bus) {
+    if (!bus.isConnected())
+        return;
+    bus.unregisterObject(QString::fromLatin1(kObjectPath));
+    bus.unregisterService(QString::fromLatin1(kServiceName));
+}
+
 QByteArray FileManagerService::nativePathOf(const QString &uri) {
     if (uri.startsWith('/'))
         return QFile::encodeName(uri);

@@ -32,6 +32,8 @@ public:
     // Exports the object and takes the name on `bus` (a later instance may take it over);
     // false when there is no bus or the name could not be had.
     bool registerOn(QDBusConnection bus);
+    // Gives the name and the object up again (a closed window shows nothing any more).
+    static void unregisterFrom(QDBusConnection bus);
 
     // The native path of a file:// URL or an absolute path; empty for other URLs.
     static QByteArray nativePathOf(const QString &uri);

@@ -32,14 +32,19 @@ int main(int argc, char *argv[]) {
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     Tkezmainf window(QString(), arguments);
-    QObject::connect(&window, &Tkezmainf::closed, &app, &QCoreApplication::quit,
+    // Running copies and moves finish after the window closed, with their progress windows.
+    QObject::connect(&window, &Tkezmainf::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // Serving close requests only once the window exists, so a request always finds the
-    // creation sequence done; until then the next start waits for the hand-over lock.
-    instance.serve([&window] { return window.close(); });
-    // "Show in folder" of other programs, when there is a session bus.
+    // creation sequence done; until then the next start waits for the hand-over lock. The
+    // new instance waits for the saved files only, never for this one's file operations.
+    instance.serve([&window] { return window.closeForTakeover(); });
+    // "Show in folder" of other programs, when there is a session bus; a closed window
+    // leaves it to the next instance.
     FileManagerService fileManager(&window);
     fileManager.registerOn(QDBusConnection::sessionBus());
+    QObject::connect(&window, &Tkezmainf::closed, &fileManager,
+                     [] { FileManagerService::unregisterFrom(QDBusConnection::sessionBus()); });
     window.showMaximized();
     return app.exec();
 }

@@ -391,11 +391,26 @@ void Tkezmainf::setErrorReporter(std::function<void(const QString &)> reporter) 
 }
 
 void Tkezmainf::closeEvent(QCloseEvent *event) {
-    if (!runShutdownSequence()) {
+    if (windowClosed_) { // a takeover of a process that still finishes its file operations
+        event->accept();
+        return;
+    }
+    RunningJobs jobs = RunningJobs::Continue;
+    if (askAboutJobsOnClose_ && fileOps_->runningJobs() > 0)
+        jobs = askAboutRunningJobs();
+    if (jobs == RunningJobs::Back || !runShutdownSequence()) {
         event->ignore();
         return;
     }
     closeSearchWindow();
     event->accept();
+    windowClosed_ = true;
+    // A tray click would show a window whose state is already saved.
+    trayIcon_->hide();
+    if (jobs == RunningJobs::Cancel)
+        fileOps_->cancelAll();
+    else if (fileOps_->runningJobs() > 0)
+        fileOps_->releaseWindows(); // they outlive this window
     emit closed();
+    finishWhenJobsHaveEnded();
 }

@@ -23,6 +23,7 @@ class ListViewMenu;
 class QAction;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QSplitter;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -82,6 +83,10 @@ public:
 
     // Runs the shutdown sequence; false when a write failed (the error has been shown).
     bool runShutdownSequence();
+    // Closes the window for a new instance taking over: no question about running file
+    // operations, which go on with their progress windows (finished() follows their end).
+    // Returns whether the window closed (false when the shutdown sequence failed).
+    bool closeForTakeover();
     // Shows a framework error (a failed settings write). Tests replace it to avoid a modal box.
     void setErrorReporter(std::function<void(const QString &)> reporter);
 
@@ -159,6 +164,10 @@ public:
 signals:
     // Emitted after the shutdown sequence completed and the window accepted its close.
     void closed();
+    // Emitted once after closed(), when no file operation runs any more (at once when none
+    // ran): the process may end. Running operations are not cancelled by a close unless the
+    // user chose so in the question a close asks while they run.
+    void finished();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -200,6 +209,10 @@ private:
     QString commandLineFolder() const;
     void reportError(const QString &text);
     QString refusalText(const QString &path, AtomicFile::Status status) const;
+    // Close path (mainwindow_sequences.cpp).
+    enum class RunningJobs { Continue, Cancel, Back };
+    RunningJobs askAboutRunningJobs();
+    void finishWhenJobsHaveEnded();
     // Navigation (mainwindow_navhooks.cpp): couples list, tree, address box and commands.
     void createNavigator();
     void prefillSearchWindow(Tkezsearchform *form);
@@ -219,6 +232,12 @@ private:
     QLabel *statusLabel_ = nullptr;
     bool isXp_ = false;
     std::function<void(const QString &)> errorReporter_;
+    // A close asks about running file operations (not when a new instance takes over).
+    bool askAboutJobsOnClose_ = true;
+    bool windowClosed_ = false; // the close was accepted; later close requests only confirm
+    bool finishedEmitted_ = false;
+    QPointer<QMessageBox> jobsQuestion_; // the question about running operations, while shown
+    bool takenOverWhileAsking_ = false;
     std::function<bool()> trayAvailable_;
     QPointer<QWidget> searchWindow_;
     FolderTreeModel *folderModel_ = nullptr;

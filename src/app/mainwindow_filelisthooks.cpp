@@ -169,6 +169,8 @@ int Tkezmainf::viewCode() const {
 // Files dropped on the list, a folder-tree node, a tab or a drive button go into its folder.
 void Tkezmainf::createDropTargets() {
     auto *drops = new ListDragDrop(list_, fileWork_, this);
+    connect(drops, &ListDragDrop::refused, this,
+            [this](const QString &text) { kezshowmessage(text, balloonkind::kError); });
     auto fileSystemPath = [](const ShellItem &item) {
         return item.isFileSystem() && item.isFolder() ? item.nativePath() : QByteArray();
     };

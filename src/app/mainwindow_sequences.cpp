@@ -8,6 +8,7 @@
 #include "core/settingsfile.h"
 #include "core/tablist.h"
 #include "filelist/filelistview.h"
+#include "fileopsui/fileoperations.h"
 #include "navigation/tabrow.h"
 #include "platform/extensionsetting.h"
 #include "platform/programfolder.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -170,6 +172,62 @@ bool Tkezmainf::runShutdownSequence() {
     settings_.reset(); // 9
     tabRow_->setStorage(nullptr, nullptr);
     return true;
+}
+
+bool Tkezmainf::closeForTakeover() {
+    if (jobsQuestion_) {
+        // A close is waiting for the user's answer (a nested close would return at once,
+        // with nothing saved): save now and end the question the way a takeover always
+        // ends, with the operations going on; the waiting close then completes.
+        if (!runShutdownSequence())
+            return false;
+        takenOverWhileAsking_ = true;
+        jobsQuestion_->reject();
+        return true;
+    }
+    askAboutJobsOnClose_ = false;
+    const bool closedNow = close();
+    askAboutJobsOnClose_ = true;
+    return closedNow;
+}
+
+// Asked only while file operations run: a close lets them finish unless the user says
+// otherwise, since the windows they report to (progress, questions) outlive the main window.
+Tkezmainf::RunningJobs Tkezmainf::askAboutRunningJobs() {
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("仍有 %1 个文件操作正在进行。关闭窗口后它们会继续完成。")
+                        .arg(fileOps_->runningJobs()),
+                    QMessageBox::NoButton, this);
+    box.setObjectName("kezjobsonclose");
+    QPushButton *finish = box.addButton(QStringLiteral("继续完成"), QMessageBox::AcceptRole);
+    QPushButton *cancel =
+        box.addButton(QStringLiteral("取消这些操作"), QMessageBox::DestructiveRole);
+    QPushButton *back = box.addButton(QStringLiteral("返回"), QMessageBox::RejectRole);
+    finish->setObjectName("kezjobsfinish");
+    cancel->setObjectName("kezjobscancel");
+    back->setObjectName("kezjobsback");
+    box.setDefaultButton(finish);
+    box.setEscapeButton(back);
+    takenOverWhileAsking_ = false;
+    jobsQuestion_ = &box;
+    box.exec();
+    jobsQuestion_ = nullptr;
+    if (takenOverWhileAsking_ || box.clickedButton() == finish)
+        return RunningJobs::Continue;
+    if (box.clickedButton() == cancel)
+        return RunningJobs::Cancel;
+    return RunningJobs::Back;
+}
+
+void Tkezmainf::finishWhenJobsHaveEnded() {
+    auto finishIfIdle = [this] {
+        if (finishedEmitted_ || fileOps_->runningJobs() > 0)
+            return;
+        finishedEmitted_ = true;
+        emit finished();
+    };
+    connect(fileOps_, &FileOperations::jobFinished, this, finishIfIdle);
+    finishIfIdle();
 }
 
 // The balloon text naming a state file that is left untouched this run, and why.

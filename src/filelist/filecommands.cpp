@@ -205,6 +205,8 @@ void FileCommands::pasteFromClipboard(const ShellItem &folder) {
         showMessage(text(KezStr::CannotPasteHere), balloonkind::kError);
         return;
     }
+    if (refusePastedNames(contents))
+        return;
     if (!contents.cut) {
         parts_.work->copy(contents.paths, target);
         return;
@@ -225,7 +227,17 @@ void FileCommands::pasteAsShortcut(const ShellItem &folder) {
         showMessage(text(KezStr::CannotPasteHere), balloonkind::kError);
         return;
     }
+    if (refusePastedNames(contents))
+        return;
     parts_.work->link(contents.paths, target);
+}
+
+// Clipboard data comes from any program: a path ending in "." or ".." is no item to paste.
+bool FileCommands::refusePastedNames(const FileClipboard::Contents &contents) const {
+    const QString refusal = FileClipboard::refusedItemsText(contents.paths);
+    if (!refusal.isEmpty())
+        showMessage(QStringLiteral("无法粘贴：") + refusal, balloonkind::kError);
+    return !refusal.isEmpty();
 }
 
 void FileCommands::selectedFilesDelete(bool permanent) {

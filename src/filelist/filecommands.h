@@ -1,6 +1,7 @@
 // FileCommands: the file commands on the list's selection (copy, cut, paste, delete, ...).
 #pragma once
 
+#include "platform/fileclipboard.h"
 #include "platform/shellitem.h"
 
 #include <QObject>
@@ -100,6 +101,8 @@ private:
     void updateUndoItem();
     QList<QByteArray> selectedPaths() const;
     QByteArray pasteTarget(const ShellItem &folder) const;
+    // Tells the user and returns true when a pasted path names no item.
+    bool refusePastedNames(const FileClipboard::Contents &contents) const;
     void trashItems(const QList<ShellItem> &items);
     void deleteItems(const QList<ShellItem> &items);
     bool ask(const QString &question) const;

@@ -90,8 +90,13 @@ bool ListDragDrop::drop(const QMimeData *data, const QByteArray &folder,
                         Qt::KeyboardModifiers modifiers) {
     const FileClipboard::Contents contents = FileClipboard::parse(data);
     const Operation operation = operationFor(contents.paths, folder, modifiers);
-    if (!work_)
+    if (!work_ || operation == Operation::None)
         return false;
+    if (const QString refusal = FileClipboard::refusedItemsText(contents.paths);
+        !refusal.isEmpty()) {
+        emit refused(QStringLiteral("无法放下：") + refusal);
+        return false;
+    }
     switch (operation) {
     case Operation::Copy:
         work_->copy(contents.paths, folder);

@@ -20,7 +20,8 @@ class QMimeData;
 // folder under the pointer (tree nodes, tabs, drive buttons). The drop's operation: a move
 // within one file system, a copy across file systems; Ctrl forces copy, Shift forces move,
 // Ctrl+Shift makes links. A drop into the folder that already holds every dropped item does
-// nothing. The work goes to FileWork. User-interface thread only.
+// nothing, and a drop with a path that names no item ("…/..") is refused with refused().
+// The work goes to FileWork. User-interface thread only.
 class ListDragDrop : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,11 @@ public:
     bool drop(const QMimeData *data, const QByteArray &folder, Qt::KeyboardModifiers modifiers);
     // The data a drag out of the list carries (the selected items); null when none.
     QMimeData *dragData() const;
+
+signals:
+    // A drop that was not carried out because a dropped path names no item ("." or "..");
+    // `message` is for the user.
+    void refused(const QString &message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -34,6 +34,10 @@ JobResult Job::run() {
     try {
         if (cancelled_.load())
             throw JobStopped{JobOutcome::Cancelled, {}};
+        // Paths come from other programs too (clipboard, drops): nothing is touched for a
+        // spec that names no item.
+        if (std::string refused = refusedPaths(spec_); !refused.empty())
+            throw JobStopped{JobOutcome::Failed, std::move(refused)};
         setPhase(JobPhase::Counting);
         count();
         setPhase(JobPhase::Working);

@@ -1,7 +1,34 @@
-// Texts of the operations.
+// Texts of the operations, and the check that a spec names items.
 #include "fileops/jobspec.h"
 
+#include <string_view>
+
 namespace fileops {
+
+namespace {
+
+// The last component of `path` as written (trailing slashes ignored): "" for "/" and "".
+std::string_view lastComponent(std::string_view path) {
+    while (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool namesAnItem(std::string_view path) {
+    const std::string_view name = lastComponent(path);
+    return !name.empty() && name != "." && name != "..";
+}
+
+} // namespace
+
+std::string refusedPaths(const JobSpec &spec) {
+    for (const auto *paths : {&spec.sources, &spec.targetPaths})
+        for (const std::string &path : *paths)
+            if (!namesAnItem(path))
+                return "“" + path + "”不是一个文件或文件夹的路径：名称不能为空，也不能是“.”或“..”";
+    return {};
+}
 
 const char *operationText(Operation operation) {
     switch (operation) {

@@ -210,6 +210,24 @@ void FileOperations::cancelAll() {
     queue_->cancelAll();
 }
 
+void FileOperations::releaseWindows() {
+    // Shown windows are hidden by a change of parent: shown again in the same place.
+    auto ownWindow = [](QWidget *window) {
+        const bool shown = window->isVisible();
+        const QPoint at = window->pos();
+        window->setParent(nullptr, window->windowFlags());
+        if (shown) {
+            window->move(at);
+            window->show();
+        }
+    };
+    windowParent_ = nullptr;
+    progress_->setAttribute(Qt::WA_QuitOnClose, false);
+    ownWindow(progress_);
+    if (dialog_)
+        ownWindow(dialog_);
+}
+
 void FileOperations::setMessageSink(MessageSink sink) {
     sink_ = std::move(sink);
 }

@@ -80,6 +80,10 @@ public:
     void cancel(fileops::JobId id);
     void cancelAll();
 
+    // The window parent has closed while jobs go on: the progress window and the question
+    // dialogs become windows of their own (kept where they are), and later dialogs too.
+    void releaseWindows();
+
     void setMessageSink(MessageSink sink);
     // The balloon text for a job's end, empty when there is nothing to tell (all done, or
     // cancelled by the user); `kind` gets the icon kind.

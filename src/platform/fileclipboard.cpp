@@ -23,6 +23,21 @@ bool isUnreserved(char c) {
            c == '.' || c == '_' || c == '~' || c == '/';
 }
 
+// Duplicate slashes, "." components inside the path and trailing slashes removed: the same
+// item to the kernel, and its name is the last component. A last "." or ".." stays, so that
+// it is refused as a name rather than taken for the folder it stands for; ".." elsewhere
+// stays too, as only the kernel resolves it through symbolic links.
+QByteArray normalPath(const QByteArray &path) {
+    QList<QByteArray> parts;
+    for (const QByteArray &part : path.split('/'))
+        if (!part.isEmpty())
+            parts.append(part);
+    for (qsizetype i = parts.size() - 2; i >= 0; --i)
+        if (parts[i] == ".")
+            parts.removeAt(i);
+    return '/' + parts.join('/');
+}
+
 QList<QByteArray> splitLines(const QByteArray &text) {
     QList<QByteArray> lines;
     for (QByteArray line : text.split('\n')) {
@@ -42,7 +57,7 @@ bool urlLinesToPaths(const QList<QByteArray> &lines, QList<QByteArray> &paths) {
         const QByteArray path = FileClipboard::pathFromUrl(line.trimmed());
         if (path.isEmpty())
             return false;
-        paths.append(path);
+        paths.append(normalPath(path));
     }
     return !paths.isEmpty();
 }
@@ -66,14 +81,10 @@ FileClipboard::Contents parsePlainText(const QByteArray &text) {
     if (!lines.isEmpty() && lines.first() == kNautilusHeader)
         return parseMarkedList(lines.mid(1));
     for (const QByteArray &line : lines) {
-        if (line.startsWith('/')) {
-            contents.paths.append(line);
-        } else {
-            const QByteArray path = FileClipboard::pathFromUrl(line);
-            if (path.isEmpty())
-                return {};
-            contents.paths.append(path);
-        }
+        const QByteArray path = line.startsWith('/') ? line : FileClipboard::pathFromUrl(line);
+        if (path.isEmpty() || path.contains('\0'))
+            return {};
+        contents.paths.append(normalPath(path));
     }
     return contents;
 }
@@ -157,7 +168,23 @@ QByteArray FileClipboard::pathFromUrl(const QByteArray &url) {
         rest = rest.mid(9);
     if (!rest.startsWith('/'))
         return {};
-    return QByteArray::fromPercentEncoding(rest);
+    // "%00" would cut the path short where the system reads it: no such file exists.
+    const QByteArray path = QByteArray::fromPercentEncoding(rest);
+    return path.contains('\0') ? QByteArray() : path;
+}
+
+bool FileClipboard::namesAnItem(const QByteArray &path) {
+    const QByteArray normal = normalPath(path);
+    const QByteArray name = normal.mid(normal.lastIndexOf('/') + 1);
+    return path.startsWith('/') && !name.isEmpty() && name != "." && name != "..";
+}
+
+QString FileClipboard::refusedItemsText(const QList<QByteArray> &paths) {
+    for (const QByteArray &path : paths)
+        if (!namesAnItem(path))
+            return QStringLiteral("“%1”不是一个文件或文件夹：名称不能为空，也不能是“.”或“..”")
+                .arg(QFile::decodeName(path));
+    return {};
 }
 
 QMimeData *FileClipboard::makeMimeData(const QList<QByteArray> &paths, bool cut) {

@@ -15,6 +15,9 @@ class QMimeData;
 // old "x-special/nautilus-clipboard" header, and plain text whose every line is an absolute
 // path or a file URL. Paths are native bytes; URLs percent-encode every
 // byte outside the unreserved set, so names that are not UTF-8 survive the round trip.
+// What other programs wrote is trusted in nothing: read paths come normalised (no duplicate
+// or trailing slashes), a NUL byte makes the list no file list, and a path whose last
+// component is "." or ".." is kept as it is for the caller to refuse (namesAnItem()).
 // The contents are parsed once per clipboard change and kept, so the idle update pass can
 // ask hasFiles() as often as it likes. User-interface thread only.
 class FileClipboard : public QObject {
@@ -48,6 +51,10 @@ public:
     static QByteArray fileUrl(const QByteArray &nativePath);
     // The native path of a file URL ("file:///..." or "file://localhost/..."); empty otherwise.
     static QByteArray pathFromUrl(const QByteArray &url);
+    // Whether the absolute `path` ends in an item's name: not "/" alone, not "." or "..".
+    static bool namesAnItem(const QByteArray &path);
+    // The message for the user when one of `paths` names no item; empty when all do.
+    static QString refusedItemsText(const QList<QByteArray> &paths);
 
 signals:
     // After the clipboard's contents changed (here or in another program).

@@ -239,6 +239,33 @@ TEST_F(CommandsTest, PasteCopiesAndMovesAndClearsAPastedCut) {
     EXPECT_TRUE(eventually([&] { return !QFileInfo(links + "/x.txt").isSymLink(); }));
 }
 
+// Another program's clipboard naming "…/sub/.." (the folder holding sub) or "…/sub/." is no
+// item to paste: taken as an item named "..", it would be merged into the target's parent.
+TEST_F(CommandsTest, PasteOfAPathEndingInDotOrDotDotIsRefusedWithAMessage) {
+    const QString source = makeFolder("src/sub");
+    makeFolder("dst/T");
+    const QString target = folder.file("dst/T");
+    show(target);
+    const QStringList before =
+        QDir(folder.file("dst")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    for (const char *tail : {"/..", "/."}) {
+        for (const char *action : {"kezactpaste", "kezactpasteaslink"}) {
+            auto *data = new QMimeData;
+            data->setData("x-special/gnome-copied-files",
+                          "copy\n" + FileClipboard::fileUrl(QFile::encodeName(source) + tail));
+            QGuiApplication::clipboard()->setMimeData(data);
+            ASSERT_TRUE(eventually([] { return FileClipboard::instance()->hasFiles(); }));
+            trigger(action);
+            EXPECT_TRUE(balloon().startsWith("无法粘贴：")) << balloon().toStdString();
+            EXPECT_TRUE(balloon().contains("“.”或“..”")) << balloon().toStdString();
+            EXPECT_EQ(window->fileOperations()->runningJobs(), 0) << action << tail;
+            EXPECT_EQ(window->fileOperations()->questionDialog(), nullptr);
+        }
+    }
+    EXPECT_EQ(QDir(folder.file("dst")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
+
 TEST_F(CommandsTest, DeleteAsksAndMovesToTheTrash) {
     make("a.txt");
     make("b.txt");

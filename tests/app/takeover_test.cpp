@@ -48,7 +48,9 @@ public:
     QString instanceFolder() const { return dir_.file("runtime/xingzhou"); }
     QString socketPath() const { return instanceFolder() + "/instance"; }
 
-    std::unique_ptr<QProcess> start(const QStringList &args = {}) const {
+    // Starts the program (or `program`, another executable, in the same environment).
+    std::unique_ptr<QProcess> start(const QStringList &args = {},
+                                    const QString &program = QString()) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -61,7 +63,7 @@ public:
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir_.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(exe(), args);
+        process->start(program.isEmpty() ? exe() : program, args);
         process->waitForStarted(kStartMs);
         return process;
     }
@@ -227,4 +229,58 @@ TEST(Takeover, BurstOfProgramStartsLeavesOneWindowAndEveryOtherSavedItsState) {
         EXPECT_EQ(process->exitCode(), 0); // closed through its shutdown sequence
     }
     EXPECT_EQ(SettingsFile(folder.settingsPath()).sectionKeys("设置").size(), 5u);
+}
+
+// With the program as the desktop's folder handler every folder opened elsewhere starts a new
+// instance: one that takes over while a copy runs (held here by its conflict question, answered
+// only after the takeover) must not cancel that copy. The old process goes on with its progress
+// window alone and ends after the copy; the new one owns the window at once.
+TEST(Takeover, ACopyRunningInTheOldInstanceFinishesAfterANewOneTookOver) {
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.ready());
+    const QString helper = qEnvironmentVariable("XZ_BUILD_DIR") + "/copyinghelper";
+    ASSERT_TRUE(QFile::exists(helper));
+    ASSERT_TRUE(QDir().mkpath(folder.file("src")));
+    ASSERT_TRUE(QDir().mkpath(folder.file("dst")));
+    QByteArray content(32 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7919) >> 5);
+    QFile source(folder.file("src/big.bin"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(content);
+    source.close();
+    QFile existing(folder.file("dst/big.bin"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    const QString log = folder.file("log");
+    auto logged = [&](const char *what) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(what);
+    };
+
+    auto first = folder.start(
+        {folder.file(""), log, folder.file("src/big.bin"), folder.file("dst")}, helper);
+    ASSERT_TRUE(waitUntil([&] { return logged("asked"); }));
+    auto second = folder.start();
+    // The takeover completes once the first saved its files, not when its copy ends.
+    ASSERT_TRUE(waitUntil([&] { return logged("closed"); }));
+    EXPECT_TRUE(QFile::exists(folder.file("tabfile.kez")));
+    ASSERT_TRUE(folder.waitUntilServing());
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    QFile answer(log + ".answer");
+    ASSERT_TRUE(answer.open(QIODevice::WriteOnly));
+    answer.close();
+    ASSERT_TRUE(first->waitForFinished(kStartMs));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_TRUE(logged("ended"));
+    QFile copied(folder.file("dst/big (2).bin"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copied.readAll() == content);
+    EXPECT_EQ(QDir(folder.file("dst")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    EXPECT_EQ(second->state(), QProcess::Running);
+    closeInstance(folder, *second);
 }

@@ -6,7 +6,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QMimeData>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 
@@ -93,6 +95,37 @@ TEST(DragDrop, DropOnTheListMovesIntoTheShownFolderOrAFolderItem) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->data("text/uri-list"),
               FileClipboard::fileUrl(QFile::encodeName(target.path() + "/box")) + "\r\n");
+}
+
+// Drag data comes from other programs: "…/sub/.." is the folder holding sub, and taken as an
+// item named ".." it would land in the parent of the drop's folder.
+TEST(DragDrop, ADroppedPathEndingInDotDotIsRefusedWithAMessage) {
+    TempFolder source, target;
+    source.folder("sub");
+    source.file("sub/f.txt", 3);
+    target.folder("box");
+    FileListView list;
+    BasicFileWork work;
+    ListDragDrop drops(&list, &work);
+    QSignalSpy refused(&drops, &ListDragDrop::refused);
+    list.resize(600, 400);
+    list.show();
+    ASSERT_TRUE(list.setRootFolderCustomPath(target.path()));
+    ASSERT_TRUE(waitListed(list));
+    const QStringList before =
+        QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    for (const char *tail : {"/sub/..", "/sub/.", "/sub/../"}) {
+        std::unique_ptr<QMimeData> data(
+            FileClipboard::makeMimeData({QFile::encodeName(source.path() + tail)}, false));
+        EXPECT_FALSE(drops.drop(data.get(), QFile::encodeName(target.path()), Qt::NoModifier))
+            << tail;
+    }
+    ASSERT_EQ(refused.size(), 3);
+    EXPECT_TRUE(refused.first().first().toString().startsWith("无法放下："));
+    EXPECT_TRUE(refused.first().first().toString().contains("“.”或“..”"));
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(QFile::exists(source.path() + "/sub/f.txt"));
 }
 
 } // namespace

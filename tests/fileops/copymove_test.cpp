@@ -224,6 +224,36 @@ TEST(CopyMove, Refusals) {
     EXPECT_EQ(shortened.itemsFailed, 0u);
 }
 
+// A path ending in "." or ".." names a folder by its relation to another, not an item: pasted
+// into T, "src/sub/.." would be an item ".." merged into T's parent, and deleted it is src.
+TEST(CopyMove, PathsEndingInDotOrDotDotAreRefusedUntouched) {
+    TempDir dir;
+    writeFile(dir.folder("src/sub") + "/f.txt", "f");
+    dir.folder("dst/T");
+    Engine engine(dir);
+    engine.listener.onConflict = [](const auto &) {
+        return ConflictAnswer{ConflictChoice::Merge, true};
+    };
+    const std::string before = signature(dir.root());
+    JobSpec ontoParent = spec(Operation::Copy, {dir.path("src/sub/f.txt")});
+    ontoParent.targetPaths = {dir.path("dst/T/..")};
+    const JobSpec cases[] = {
+        spec(Operation::Copy, {dir.path("src/sub/..")}, dir.path("dst/T")),
+        spec(Operation::Move, {dir.path("src/sub/.")}, dir.path("dst/T")),
+        spec(Operation::Link, {dir.path("src/sub/../")}, dir.path("dst/T")),
+        spec(Operation::Delete, {dir.path("src/sub/..")}),
+        spec(Operation::Trash, {dir.path("src/sub/.")}),
+        ontoParent,
+    };
+    for (const JobSpec &c : cases) {
+        const JobResult r = engine.run(c);
+        EXPECT_EQ(r.outcome, JobOutcome::Failed) << operationText(c.operation);
+        EXPECT_NE(r.message.find("“.”或“..”"), std::string::npos) << r.message;
+        EXPECT_EQ(signature(dir.root()), before) << operationText(c.operation);
+    }
+    EXPECT_TRUE(engine.listener.conflicts.empty());
+}
+
 TEST(CopyMove, NewItemsGetUniqueNames) {
     TempDir dir;
     Engine engine(dir);

@@ -63,6 +63,21 @@ TEST(FileClipboard, ReadsWhatOtherProgramsOffer) {
         {"plain paths", {{"text/plain", "/a/x\n/b/y"}}, {"/a/x", "/b/y"}, false},
         {"plain prose is no file", {{"text/plain", "hello /a"}}, {}, false},
         {"web links are no files", {{"text/uri-list", "https://example.org/\r\n"}}, {}, false},
+        // Normalised: the name of an item is its last component.
+        {"slashes and dots inside are dropped",
+         {{"text/uri-list", "file:///a//b/./c/\r\n"}},
+         {"/a/b/c"},
+         false},
+        {"plain path with a trailing slash", {{"text/plain", "/a/b/"}}, {"/a/b"}, false},
+        {"a last dot-dot is kept for the caller to refuse",
+         {{"x-special/gnome-copied-files", "copy\nfile:///a/b/sub/..%2F"}},
+         {"/a/b/sub/.."},
+         false},
+        {"a NUL byte is no file", {{"text/uri-list", "file:///a%00/etc/passwd\r\n"}}, {}, false},
+        {"a NUL byte in plain text is no file",
+         {{"text/plain", QByteArray("/a\0b", 4)}},
+         {},
+         false},
     };
     for (const Case &c : cases) {
         QMimeData data;
@@ -72,6 +87,18 @@ TEST(FileClipboard, ReadsWhatOtherProgramsOffer) {
         EXPECT_EQ(got.paths, c.paths) << c.what;
         EXPECT_EQ(got.cut, c.cut) << c.what;
     }
+}
+
+TEST(FileClipboard, PathsEndingInDotOrDotDotNameNoItem) {
+    const QPair<QByteArray, bool> cases[] = {
+        {"/a/b", true},        {"/a/./b/", true},  {"/a/../b", true}, {"/a/b/..", false},
+        {"/a/b/../", false},   {"/a/b/.", false},  {"/", false},      {"//", false},
+        {"relative/b", false}, {"/a/b/...", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileClipboard::namesAnItem(c.first), c.second) << c.first.constData();
+    EXPECT_TRUE(FileClipboard::refusedItemsText({"/a", "/b"}).isEmpty());
+    EXPECT_TRUE(FileClipboard::refusedItemsText({"/a", "/b/.."}).contains("“/b/..”"));
 }
 
 TEST(FileClipboard, FollowsTheSystemClipboardAndClearsAPastedCut) {
