@@ -2,21 +2,32 @@
 #include "app/filemanagerservice.h"
 
 #include "app/mainwindow.h"
+#include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
+#include "filelist/listpresentationmodel.h"
 #include "filelist/propertiesdialog.h"
 #include "platform/shellitem.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include <algorithm>
 
 FileManagerService::FileManagerService(Tkezmainf *window, QObject *parent)
     : QObject(parent), window_(window) {
-    if (FileListView *list = window->fileList())
+    if (FileListView *list = window->fileList()) {
         connect(list, &FileListView::enumFinished, this, &FileManagerService::selectPending);
+        // Any other change of the selection (the user's click, rows leaving the list) wins
+        // over the batches still to come.
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            if (!applyingBatch_)
+                dropPendingSelection();
+        });
+    }
 }
 
 bool FileManagerService::registerOn(QDBusConnection bus) {
@@ -57,7 +68,7 @@ void FileManagerService::ShowFolders(const QStringList &uris, const QString &) {
         const QByteArray path = nativePathOf(uri);
         if (path.isEmpty() || !window_)
             continue;
-        pendingItems_.clear();
+        dropPendingSelection();
         if (window_->fileList()->setRootNamespace(ShellItem::fromPath(path))) {
             bringWindowToFront();
             return;
@@ -78,14 +89,19 @@ void FileManagerService::ShowItems(const QStringList &uris, const QString &) {
     const ShellItem folder = first.parent();
     if (!folder.isFileSystem())
         return;
+    dropPendingSelection();
     pendingFolder_ = folder.nativePath();
-    pendingItems_.clear();
-    for (const QByteArray &path : paths)
-        if (ShellItem::fromPath(path).folderPath() == pendingFolder_)
-            pendingItems_ << ShellItem::fromPath(path).nativePath();
+    // Split lexically as fromPath does, without a stat of every item.
+    for (const QByteArray &path : paths) {
+        const QByteArray clean = ShellItem::cleanPath(path);
+        const qsizetype slash = clean.lastIndexOf('/');
+        if (clean.size() > 1 &&
+            (slash == 0 ? QByteArrayLiteral("/") : clean.left(slash)) == pendingFolder_)
+            pendingNames_.insert(clean.mid(slash + 1));
+    }
     FileListView *list = window_->fileList();
     if (list->rootFolder().nativePath() != pendingFolder_ && !list->setRootNamespace(folder)) {
-        pendingItems_.clear();
+        dropPendingSelection();
         return;
     }
     bringWindowToFront();
@@ -112,16 +128,69 @@ void FileManagerService::ShowItemProperties(const QStringList &uris, const QStri
 }
 
 void FileManagerService::selectPending() {
-    if (pendingItems_.isEmpty() || !window_)
+    if (pendingNames_.isEmpty() || !window_)
         return;
     FileListView *list = window_->fileList();
     if (list->rootFolder().nativePath() != pendingFolder_)
         return;
-    list->clearSelection();
-    for (int i = 0; i < list->itemCount(); ++i)
-        if (pendingItems_.contains(list->itemAt(i).nativePath()))
-            list->selectItem(i);
-    pendingItems_.clear();
+    // The wanted rows as ranges of neighbours, in the order the list shows them.
+    ListPresentationModel *rows = list->presentationModel();
+    FileListModel *items = list->model();
+    const int count = rows->rowCount();
+    const int lastColumn = FileListModel::ColumnCount - 1;
+    pendingRanges_.clear();
+    int start = -1;
+    for (int row = 0; row <= count; ++row) {
+        bool take = false;
+        if (row < count && !rows->isGroupHeader(row)) {
+            const QModelIndex source = rows->mapToSource(rows->index(row, 0));
+            take = source.isValid() &&
+                   pendingNames_.contains(items->itemAt(source.row()).nativeName());
+        }
+        if (take && start < 0)
+            start = row;
+        if (!take && start >= 0) {
+            pendingRanges_.append(
+                QItemSelectionRange(rows->index(start, 0), rows->index(row - 1, lastColumn)));
+            start = -1;
+        }
+    }
+    pendingNames_.clear();
+    appliedRanges_.clear();
+    if (pendingRanges_.isEmpty()) {
+        const QScopedValueRollback applying(applyingBatch_, true);
+        list->clearSelection();
+        return;
+    }
+    selectNextBatch();
+}
+
+void FileManagerService::selectNextBatch() {
+    if (pendingRanges_.isEmpty() || !window_)
+        return;
+    for (int taken = 0; taken < kSelectionBatchRanges && !pendingRanges_.isEmpty(); ++taken) {
+        const QItemSelectionRange range = pendingRanges_.takeFirst();
+        if (range.isValid()) // rows removed or re-listed since are left out
+            appliedRanges_.append(range);
+    }
+    // The whole selection so far replaces the previous one: adding a batch to a selection of
+    // many ranges makes the selection model compare each new range with every old one, while
+    // a replacement that starts with the same ranges is compared in one pass.
+    {
+        const QScopedValueRollback applying(applyingBatch_, true);
+        window_->fileList()->selectionModel()->select(appliedRanges_,
+                                                      QItemSelectionModel::ClearAndSelect);
+    }
+    if (pendingRanges_.isEmpty())
+        appliedRanges_.clear();
+    else
+        QMetaObject::invokeMethod(this, &FileManagerService::selectNextBatch, Qt::QueuedConnection);
+}
+
+void FileManagerService::dropPendingSelection() {
+    pendingNames_.clear();
+    pendingRanges_.clear();
+    appliedRanges_.clear();
 }
 
 void FileManagerService::bringWindowToFront() {

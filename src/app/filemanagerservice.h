@@ -3,9 +3,10 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
-#include <QList>
+#include <QItemSelection>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 class Tkezmainf;
@@ -14,10 +15,12 @@ class Tkezmainf;
 // items in the main window: ShowFolders opens the first folder, ShowItems opens the folder
 // of the first item and selects the given items of that folder once its listing is
 // complete, ShowItemProperties does the same and opens the properties window of each existing
-// item. Each call brings the window to the front, out of the tray if need be. URIs are
-// file:// URLs (or plain paths); their percent-encoded bytes are kept, so names that are not
-// UTF-8 are found. User-interface thread only; D-Bus calls arrive there through the event
-// loop.
+// item. The items are looked up by name in one pass over the list and selected in batches of
+// rows, one batch per turn of the event loop, so the window keeps answering while thousands are
+// selected; a later call, or a change of the list, drops the batches still to come. Each call
+// brings the window to the front, out of the tray if need be. URIs are file:// URLs (or plain
+// paths); their percent-encoded bytes are kept, so names that are not UTF-8 are found.
+// User-interface thread only; D-Bus calls arrive there through the event loop.
 class FileManagerService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -26,6 +29,9 @@ public:
     static constexpr const char *kObjectPath = "/org/freedesktop/FileManager1";
     // One call opens at most this many properties windows; more is surely not a person asking.
     static constexpr int kPropertiesAtOnceLimit = 16;
+    // Row ranges selected per turn of the event loop: each selection change costs the list's
+    // listeners a pass over the selection, and a few hundred ranges keep a turn well short.
+    static constexpr int kSelectionBatchRanges = 256;
 
     explicit FileManagerService(Tkezmainf *window, QObject *parent = nullptr);
 
@@ -46,8 +52,13 @@ public slots:
 private:
     void bringWindowToFront();
     void selectPending();
+    void selectNextBatch();
+    void dropPendingSelection();
 
     QPointer<Tkezmainf> window_;
-    QByteArray pendingFolder_;       // the folder whose listing the selection waits for
-    QList<QByteArray> pendingItems_; // native paths to select there
+    QByteArray pendingFolder_;      // the folder whose listing the selection waits for
+    QSet<QByteArray> pendingNames_; // names of the items to select there
+    QItemSelection pendingRanges_;  // rows still to select, in list order (persistent)
+    QItemSelection appliedRanges_;  // rows selected by the batches so far
+    bool applyingBatch_ = false;    // the selection changes now are this service's own
 };

@@ -4,12 +4,14 @@
 #include <QString>
 
 // Takes flock(LOCK_EX) on the file at `path` (created 0600 when missing, never through a
-// symbolic link), waiting for the holder to release it; the kernel releases it when the holder
-// ends, however it ends. isLocked() is false when the file could not be opened or locked.
-// Owned by one thread.
+// symbolic link), waiting for the holder to release it unless asked only to try; the kernel
+// releases it when the holder ends, however it ends. isLocked() is false when the file could
+// not be opened or locked (or, when only trying, another holder has it). Owned by one thread.
 class FileLock {
 public:
-    explicit FileLock(const QString &path);
+    enum class Wait { UntilFree, TryOnly };
+
+    explicit FileLock(const QString &path, Wait wait = Wait::UntilFree);
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;

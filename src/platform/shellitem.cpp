@@ -254,6 +254,10 @@ ShellItem &ShellItem::operator=(ShellItem &&) noexcept = default;
 ShellItem::~ShellItem() = default;
 ShellItem::ShellItem(ShellItemData *data) : d(data) {}
 
+QByteArray ShellItem::cleanPath(const QByteArray &nativePath) {
+    return cleanAbsolutePath(nativePath);
+}
+
 ShellItem ShellItem::fromPath(const QByteArray &nativePath) {
     if (nativePath.isEmpty())
         return {};

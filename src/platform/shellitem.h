@@ -83,6 +83,9 @@ public:
     // are dropped ("/" stays "/").
     static ShellItem fromPath(const QByteArray &nativePath);
     static ShellItem fromPath(const QString &path);
+    // The path fromPath names its item by, without reading the disk: absolute, with "." and
+    // empty components dropped and ".." resolved lexically.
+    static QByteArray cleanPath(const QByteArray &nativePath);
     static ShellItem desktop();
     static ShellItem computer();
     static ShellItem trash();

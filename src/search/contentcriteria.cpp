@@ -4,6 +4,26 @@
 #include "search/phrasesearch.h"
 
 #include <exception>
+#include <system_error>
+
+namespace {
+
+// Runs a scan; a file that could not be scanned does not match, and why goes to *readError.
+template <typename Scan> bool ScanFile(Scan scan, int *readError) {
+    try {
+        return scan();
+    } catch (const TNotRegularFile &) {
+        return false;
+    } catch (const std::system_error &error) {
+        if (readError)
+            *readError = error.code().value();
+        return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
 
 void TContentCriteria::Assign(const TCustomCriteria *source) {
     const TContentCriteria &other = AssignSource(source, *this);
@@ -23,7 +43,10 @@ void TContentCriteria::SetPhrase(const std::string &value) {
     fPhraseVariants = MakeStringVariants(fPhrase);
 }
 
-bool TContentCriteria::MatchesAt(int dirFd, std::string_view name, bool knownRegular) const {
+bool TContentCriteria::MatchesAt(int dirFd, std::string_view name, bool knownRegular,
+                                 int *readError) const {
+    if (readError)
+        *readError = 0;
     if (fPhrase.empty())
         return true;
     char zeroTerminated[256 + 1];
@@ -31,20 +54,19 @@ bool TContentCriteria::MatchesAt(int dirFd, std::string_view name, bool knownReg
         return false;
     name.copy(zeroTerminated, name.size());
     zeroTerminated[name.size()] = '\0';
-    try {
-        return FindPhraseInFile(dirFd, zeroTerminated, fPhraseVariants, fOptions, knownRegular,
-                                fCancel);
-    } catch (const std::exception &) {
-        return false;
-    }
+    return ScanFile(
+        [&] {
+            return FindPhraseInFile(dirFd, zeroTerminated, fPhraseVariants, fOptions, knownRegular,
+                                    fCancel);
+        },
+        readError);
 }
 
-bool TContentCriteria::Matches(const std::string &fileName) const {
+bool TContentCriteria::Matches(const std::string &fileName, int *readError) const {
+    if (readError)
+        *readError = 0;
     if (fPhrase.empty())
         return true;
-    try {
-        return FindPhraseInFile(fileName, fPhraseVariants, fOptions, fCancel);
-    } catch (const std::exception &) {
-        return false;
-    }
+    return ScanFile([&] { return FindPhraseInFile(fileName, fPhraseVariants, fOptions, fCancel); },
+                    readError);
 }

@@ -27,11 +27,14 @@ public:
     void SetCancelFlag(const std::atomic<bool> *cancel) { fCancel = cancel; }
 
     // Searches the file (full path); a file that cannot be opened or read, or is not a regular
-    // file, never matches, with csoNegate as well.
-    bool Matches(const std::string &fileName) const;
+    // file, never matches, with csoNegate as well. *readError (when given) receives the errno
+    // value of a file that could not be opened or read, else 0; a file that is not regular is
+    // no error, nor is a cancelled scan.
+    bool Matches(const std::string &fileName, int *readError = nullptr) const;
     // The same for a name inside the folder open as dirFd; knownRegular when the folder's entry
     // showed a regular file.
-    bool MatchesAt(int dirFd, std::string_view name, bool knownRegular = false) const;
+    bool MatchesAt(int dirFd, std::string_view name, bool knownRegular = false,
+                   int *readError = nullptr) const;
 
 private:
     std::string fPhrase;

@@ -391,6 +391,11 @@ void TFindFile::ReportFolderError(int error) {
         fOnFolderError(*this, path_, error);
 }
 
+void TFindFile::ReportFileError(std::string_view folder, std::string_view name, int error) {
+    if (fOnFileError && !fAborted)
+        fOnFileError(*this, folder, name, error);
+}
+
 void TFindFile::NotifySearchBegin() {
     if (fOnSearchBegin)
         fOnSearchBegin(*this);
@@ -429,7 +434,11 @@ void TFindFile::NotifyFileMatch(std::string_view Folder, TFindData &FindData) {
 bool TFindFile::AcceptFile(std::string_view Folder, TFindData &FindData) {
     if (fAborted)
         return false;
-    return ActiveCriteria->Matches(Folder, FindData);
+    int readError = 0;
+    const bool accepted = ActiveCriteria->Matches(Folder, FindData, &readError);
+    if (readError != 0)
+        ReportFileError(Folder, FindData.Name(), readError);
+    return accepted;
 }
 
 void TFindFile::ThreadBody(std::weak_ptr<int> alive) {

@@ -79,6 +79,10 @@ public:
     // A folder that could not be opened or read (errno value); it contributes nothing.
     using TFolderErrorEvent =
         std::function<void(TFindFile &Sender, const std::string &Folder, int Error)>;
+    // A file whose content could not be read for the content test (errno value); it is no
+    // hit. Folder ends with "/"; both views are valid only during the call.
+    using TFileErrorEvent = std::function<void(TFindFile &Sender, std::string_view Folder,
+                                               std::string_view Name, int Error)>;
 
     TFindFile();
     virtual ~TFindFile();
@@ -106,6 +110,9 @@ public:
     void SetOnSearchFinish(TNotifyEvent handler) { fOnSearchFinish = std::move(handler); }
     // Raised on the walking thread, after the folder's OnFolderChange; optional.
     void SetOnFolderError(TFolderErrorEvent handler) { fOnFolderError = std::move(handler); }
+    // Raised on the walking thread when the content test of an entry could not read it, in
+    // place of its OnFileMatch; optional. None after Abort.
+    void SetOnFileError(TFileErrorEvent handler) { fOnFileError = std::move(handler); }
     void SetPostToOwner(TPostFunction post) { fPostToOwner = std::move(post); }
     // Default: the message goes to standard error.
     void SetErrorDisplay(TErrorDisplay display) { fErrorDisplay = std::move(display); }
@@ -135,6 +142,7 @@ private:
     void HandleThreadMessage();
     void ShowError(const std::string &message);
     void ReportFolderError(int error);
+    void ReportFileError(std::string_view folder, std::string_view name, int error);
 
     // Walk of one target: a stack of the folders being walked, levels_[0] the target.
     struct WalkLevel {
@@ -161,6 +169,7 @@ private:
     TFileMatchEvent fOnFileMatch;
     TFolderChangeEvent fOnFolderChange;
     TFolderErrorEvent fOnFolderError;
+    TFileErrorEvent fOnFileError;
     TNotifyEvent fOnSearchBegin;
     TNotifyEvent fOnSearchFinish;
     TPostFunction fPostToOwner;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -43,6 +44,11 @@ void InstallSignalHandlers() {
 bool IsOrdinaryFolderError(int error) {
     return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM ||
            error == ELOOP;
+}
+
+// A file gone since its folder was read, or a link to nothing: there was nothing to read.
+bool IsMissingFileError(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
 // Output buffer for the hits: large writes instead of one per line.
@@ -103,6 +109,17 @@ int main(int argc, char **argv) {
         failed = true;
         std::fprintf(stderr, "xingzhou-find: %s: %s\n", folder.c_str(), std::strerror(error));
     });
+    // Every other file that could not be read (no access, out of handles, an I/O error) may
+    // hide a hit.
+    engine.SetOnFileError(
+        [&](TFindFile &, std::string_view folder, std::string_view name, int error) {
+            if (IsMissingFileError(error))
+                return;
+            failed = true;
+            std::fprintf(stderr, "xingzhou-find: %.*s%.*s: %s\n", static_cast<int>(folder.size()),
+                         folder.data(), static_cast<int>(name.size()), name.data(),
+                         std::strerror(error));
+        });
     TPostQueue ownerQueue;
     engine.SetPostToOwner(
         [&ownerQueue](std::function<void()> work) { ownerQueue.Post(std::move(work)); });

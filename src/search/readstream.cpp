@@ -10,8 +10,8 @@
 namespace {
 
 [[noreturn]] void ThrowNotRegular(const struct stat &info, const char *name) {
-    throw std::system_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, std::generic_category(),
-                            std::string("Not a regular file: ") + name);
+    throw TNotRegularFile(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, std::generic_category(),
+                          std::string("Not a regular file: ") + name);
 }
 
 } // namespace

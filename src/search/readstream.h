@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 // A source of bytes read front to back.
 class TReadStream {
@@ -12,6 +13,13 @@ public:
     virtual ~TReadStream() = default;
     // Reads up to count bytes; returns the number read, 0 at the end. Throws on a read error.
     virtual size_t Read(void *buffer, size_t count) = 0;
+};
+
+// Thrown when a path is not a regular file and so is never read (EISDIR for a folder, EINVAL
+// otherwise): a refusal, not a failure to read.
+class TNotRegularFile : public std::system_error {
+public:
+    using std::system_error::system_error;
 };
 
 // Thrown by a stream's Read once its cancel flag is set.

@@ -27,7 +27,9 @@ bool TSearchCriteria::NeedsDetails() const {
            fTimeStamp.Active();
 }
 
-bool TSearchCriteria::Matches(std::string_view folder, TFindData &findData) const {
+bool TSearchCriteria::Matches(std::string_view folder, TFindData &findData, int *readError) const {
+    if (readError)
+        *readError = 0;
     if ((fAttributes.UsedAttributes() & kAttributesNeedingStat) && !findData.LoadDetails())
         return false;
     if (!fAttributes.Matches(findData.Attributes()))
@@ -50,9 +52,9 @@ bool TSearchCriteria::Matches(std::string_view folder, TFindData &findData) cons
         const unsigned char type = findData.Type();
         if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
             return false;
-        return fContent.MatchesAt(findData.DirFd(), findData.Name(), type == DT_REG);
+        return fContent.MatchesAt(findData.DirFd(), findData.Name(), type == DT_REG, readError);
     }
     contentPath_.assign(folder);
     contentPath_.append(findData.Name());
-    return fContent.Matches(contentPath_);
+    return fContent.Matches(contentPath_, readError);
 }

@@ -43,7 +43,9 @@ public:
     // Attributes, size, times, path filters, then content; false at the first failing test.
     // Size, times and the attribute bits that need a stat are read from the entry only when a
     // criterion asks for them; an entry that cannot be stat'ed then does not match.
-    bool Matches(std::string_view folder, TFindData &findData) const;
+    // *readError (when given) receives the errno value of a file whose content could not be
+    // read for the content test, else 0.
+    bool Matches(std::string_view folder, TFindData &findData, int *readError = nullptr) const;
 
     // True when Matches reads the entry's details (a stat) for some entry.
     bool NeedsDetails() const;

@@ -82,3 +82,37 @@ TEST(FileManager1, CallsOverTheSessionBusOpenFoldersAndSelectItems) {
     EXPECT_EQ(properties->item().nativePath(), QFile::encodeName(docs + "/a.txt"));
     EXPECT_TRUE(properties->isVisible());
 }
+
+// Ten thousand items of a folder of twenty thousand, every other one: the selection is applied
+// in batches, so an event posted right after the call runs before the selection is complete,
+// and in the end exactly those items are selected.
+TEST(FileManager1, ShowItemsWithTenThousandItemsSelectsInBatches) {
+    constexpr int kFiles = 20000;
+    TempFolder dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("many"));
+    const QString many = dir.file("many");
+    QStringList uris;
+    QStringList expected;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QString("f%1.txt").arg(i, 5, 10, QChar('0'));
+        ::close(::open(QFile::encodeName(many + '/' + name).constData(), O_WRONLY | O_CREAT, 0644));
+        if (i % 2 == 0) {
+            uris << QUrl::fromLocalFile(many + '/' + name).toString();
+            expected << name;
+        }
+    }
+    Tkezmainf w(dir.path());
+    FileManagerService service(&w);
+    FileListView *list = w.fileList();
+    ASSERT_TRUE(list->setRootNamespace(ShellItem::fromPath(QFile::encodeName(many))));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isEnumerating() && list->itemCount() == kFiles, 60000);
+
+    service.ShowItems(uris, QString());
+    int selectedWhenPostedEventRan = -1;
+    QMetaObject::invokeMethod(
+        &w, [&] { selectedWhenPostedEventRan = list->selectedCount(); }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(selectedWhenPostedEventRan >= 0, 60000);
+    EXPECT_LT(selectedWhenPostedEventRan, int(expected.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(list->selectedCount(), int(expected.size()), 60000);
+    EXPECT_EQ(selectedNames(w), expected);
+}

@@ -284,3 +284,57 @@ TEST(Takeover, ACopyRunningInTheOldInstanceFinishesAfterANewOneTookOver) {
     EXPECT_EQ(second->state(), QProcess::Running);
     closeInstance(folder, *second);
 }
+
+// A start whose hand-over the old instance refused runs beside it; once the old instance is
+// gone (it ended by itself, or it agreed to close at a later start), the later start ends with
+// exactly one instance, and the one that waited has closed normally on the way.
+TEST(Takeover, RefusedHandOverEndsWithOneInstanceOnceTheOldOneIsGone) {
+    for (const bool oldOneIsKilled : {true, false}) {
+        SCOPED_TRACE(oldOneIsKilled ? "old instance killed" : "old instance agrees later");
+        TempFolder dir;
+        const QString instanceFolder = dir.file("instance");
+        ASSERT_TRUE(QDir().mkdir(instanceFolder));
+        const QString log = dir.file("log");
+        const QString refuse = dir.file("refuse");
+        dir.write("refuse", "");
+        const QString helper = qEnvironmentVariable("XZ_BUILD_DIR") + "/instancehelper";
+        auto logged = [&](const char *what) { return dir.read("log").count(what); };
+        auto start = [&](const QStringList &extra) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessChannelMode(QProcess::ForwardedChannels);
+            process->start(helper, QStringList{instanceFolder, log} + extra);
+            return process;
+        };
+        std::vector<std::unique_ptr<QProcess>> processes;
+        processes.push_back(start({refuse}));
+        ASSERT_TRUE(waitUntil([&] { return logged("started") == 1; }));
+        processes.push_back(start({}));
+        ASSERT_TRUE(waitUntil([&] { return logged("started") == 2; }));
+        EXPECT_EQ(logged("refused"), 1);
+        EXPECT_EQ(running(processes), 2);
+
+        if (oldOneIsKilled) {
+            processes.front()->kill();
+            ASSERT_TRUE(processes.front()->waitForFinished(kStartMs));
+            // The waiting instance takes the name without any later start.
+            EXPECT_TRUE(waitUntil([&] {
+                QLocalSocket probe;
+                probe.connectToServer(instanceFolder + "/instance");
+                return probe.waitForConnected(200);
+            }));
+        } else {
+            QFile::remove(refuse);
+        }
+        processes.push_back(start({}));
+        ASSERT_TRUE(waitUntil([&] { return logged("started") == 3; }));
+        ASSERT_TRUE(waitUntil([&] { return running(processes) == 1; }))
+            << running(processes) << " instances";
+        EXPECT_EQ(processes.back()->state(), QProcess::Running);
+        EXPECT_EQ(processes[1]->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(processes[1]->exitCode(), 0);
+        EXPECT_EQ(SingleInstance(instanceFolder).closeRunningInstance(),
+                  SingleInstance::Takeover::Closed);
+        EXPECT_TRUE(processes.back()->waitForFinished(kStartMs));
+        EXPECT_EQ(logged("closed"), oldOneIsKilled ? 2 : 3);
+    }
+}

@@ -388,6 +388,49 @@ TEST(FindCommandLine, OutputErrorsAreReported) {
     }
 }
 
+// Files whose content cannot be read are reported one by one and make the exit status 2, as
+// grep -r does: a file closed to a second user, and any file once the process is out of
+// handles. The readable hits still come out.
+TEST(FindCommandLine, UnreadableFilesAreReportedAndAnError) {
+    TempTree tree;
+    ::chmod(tree.Root().c_str(), 0755);
+    tree.File("a/open.txt", "the needle is here");
+    const std::string secret = tree.File("a/secret.txt", "another needle");
+    tree.File("a/hay.txt", "nothing");
+    ::chmod(secret.c_str(), 0600);
+    ::chmod(tree.Path("a").c_str(), 0755);
+    const std::string search = " --name '*.txt' --phrase needle --location " + Quote(tree.Root());
+
+    // Three standard handles and the folder's: no handle is left for any file.
+    for (const std::string mode : {"", " --threaded"}) {
+        const Output ours = RunCommand("prlimit --nofile=4 " + FindProgram() + mode +
+                                       " --no-subfolders" + search + "a/");
+        EXPECT_EQ(ours.status, 2) << mode << ours.err;
+        EXPECT_EQ(ours.out, "") << mode;
+        for (const char *name : {"open.txt", "secret.txt", "hay.txt"})
+            EXPECT_NE(ours.err.find(tree.Path("a/") + name + ": Too many open files"),
+                      std::string::npos)
+                << mode << ours.err;
+    }
+
+    if (::geteuid() != 0 ||
+        RunCommand("setpriv --reuid=65534 --regid=65534 --clear-groups true").status != 0)
+        GTEST_SKIP() << "changing to a second uid is not permitted here";
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const std::string mode : {"", " --threaded"}) {
+        const Output ours = RunCommand(asNobody + FindProgram() + mode + search);
+        const Output grep = RunCommand(asNobody + "grep -rl needle " + Quote(tree.Root()));
+        EXPECT_EQ(ours.status, 2) << mode << ours.err;
+        EXPECT_EQ(grep.status, 2) << grep.err;
+        EXPECT_EQ(Lines(ours.out), Lines(grep.out)) << mode;
+        EXPECT_EQ(Lines(ours.out), std::set<std::string>{tree.Path("a/open.txt")});
+        EXPECT_NE(ours.err.find("xingzhou-find: " + secret + ": Permission denied\n"),
+                  std::string::npos)
+            << ours.err;
+        EXPECT_NE(grep.err.find(secret), std::string::npos) << grep.err;
+    }
+}
+
 // Ctrl-C ends a scan inside one huge file at once with status 130; a second Ctrl-C ends the
 // program even while it is stuck writing to a pipe nobody reads.
 TEST(FindCommandLine, InterruptsEndTheSearch) {
