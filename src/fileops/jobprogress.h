@@ -48,6 +48,9 @@ struct JobResult {
     // Top-level items the job made (new copies, moved items at their new place, trashed
     // items inside the trash, new items), in source order.
     std::vector<std::string> created;
+    // Trash jobs: the sources left in place because their volume had no usable trash, in
+    // source order (the caller may offer to delete them for good).
+    std::vector<std::string> untrashable;
 };
 
 } // namespace fileops
