@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -270,10 +271,11 @@ bool FileCommands::trashAfterConfirmation(FileWork *work, const QList<ShellItem>
     for (const ShellItem &item : items)
         paths.append(item.nativePath());
     const QList<QByteArray> untrashable = work->untrashable(paths);
+    const QSet<QByteArray> noTrash(untrashable.begin(), untrashable.end());
     QList<QByteArray> trashable;
     QStringList untrashableNames;
     for (const ShellItem &item : items) {
-        if (untrashable.contains(item.nativePath()))
+        if (noTrash.contains(item.nativePath()))
             untrashableNames.append(item.displayName());
         else
             trashable.append(item.nativePath());
