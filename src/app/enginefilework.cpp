@@ -3,14 +3,7 @@
 
 #include "fileopsui/fileoperations.h"
 
-#include <sys/stat.h>
-
 namespace {
-
-bool exists(const QByteArray &path) {
-    struct stat status {};
-    return lstat(path.constData(), &status) == 0;
-}
 
 // The job's error for the caller: the engine's own text when the job did not do everything.
 QString errorOf(const fileops::JobResult &result) {
@@ -69,17 +62,19 @@ void EngineFileWork::trash(const Paths &sources, Untrashable untrashable) {
     const quint64 job = operations_->trash(sources);
     if (!untrashable)
         return;
-    // Items that failed and are still where they were could not go to a trash.
-    follow(job, [sources, untrashable](const fileops::JobResult &result) {
-        if (result.itemsFailed == 0 || result.outcome == fileops::JobOutcome::Cancelled)
-            return;
+    // The job names the items it found no trash for (a volume that changed since the caller
+    // asked); they are still in place.
+    follow(job, [untrashable](const fileops::JobResult &result) {
         Paths left;
-        for (const QByteArray &source : sources)
-            if (exists(source))
-                left.append(source);
+        for (const std::string &source : result.untrashable)
+            left.append(QByteArray::fromStdString(source));
         if (!left.isEmpty())
             untrashable(left);
     });
+}
+
+FileWork::Paths EngineFileWork::untrashable(const Paths &sources) const {
+    return operations_->untrashable(sources);
 }
 
 void EngineFileWork::deletePermanently(const Paths &sources, Done done) {

@@ -295,12 +295,29 @@ void BasicFileWork::link(const Paths &sources, const QByteArray &targetFolder, D
 void BasicFileWork::trash(const Paths &sources, Untrashable untrashable) {
     Trash bin;
     Paths refused;
-    for (const QByteArray &source : sources)
-        if (!bin.moveToTrash(source))
+    QStringList errors;
+    for (const QByteArray &source : sources) {
+        fileops::TrashError error;
+        if (bin.bin().moveToTrash(source.toStdString(), nullptr, &error))
+            continue;
+        if (error.noTrash)
             refused.append(source);
+        else
+            errors << QString::fromStdString(error.message);
+    }
     remember(Kind::None, {});
+    finish(errors, {});
     if (!refused.isEmpty() && untrashable)
         untrashable(refused);
+}
+
+FileWork::Paths BasicFileWork::untrashable(const Paths &sources) const {
+    Trash bin;
+    Paths out;
+    for (const QByteArray &source : sources)
+        if (!bin.bin().canTrash(source.toStdString()))
+            out.append(source);
+    return out;
 }
 
 void BasicFileWork::deletePermanently(const Paths &sources, Done done) {

@@ -21,6 +21,7 @@ public:
     void move(const Paths &sources, const QByteArray &targetFolder, Done done = {}) override;
     void link(const Paths &sources, const QByteArray &targetFolder, Done done = {}) override;
     void trash(const Paths &sources, Untrashable untrashable = {}) override;
+    Paths untrashable(const Paths &sources) const override;
     void deletePermanently(const Paths &sources, Done done = {}) override;
     void rename(const QByteArray &path, const QByteArray &newName, Done done = {}) override;
     void create(NewKind kind, const QByteArray &folder, const QByteArray &name,

@@ -7,6 +7,7 @@
 #include "filelist/filework.h"
 #include "filelist/inplacerename.h"
 #include "filelist/listpresentationmodel.h"
+#include "platform/displayname.h"
 #include "platform/fileclipboard.h"
 #include "platform/toollauncher.h"
 
@@ -15,12 +16,24 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSet>
 #include <QWidget>
 
 namespace {
 
 QString text(KezStr id) {
     return QString::fromUtf8(kezstr(id));
+}
+
+// Names of items listed in a question; beyond this many the rest are counted.
+constexpr int kNamesInQuestion = 10;
+
+// One name per line, the rest counted ("……等 12 项").
+QString nameLines(const QStringList &names) {
+    QStringList shown = names.mid(0, kNamesInQuestion);
+    if (names.size() > kNamesInQuestion)
+        shown.append(QStringLiteral("……等 %1 项").arg(names.size()));
+    return shown.join(QLatin1Char('\n'));
 }
 
 // A question naming one item ("“a.txt”") or counting several.
@@ -262,19 +275,51 @@ void FileCommands::trashItems(const QList<ShellItem> &items) {
 bool FileCommands::trashAfterConfirmation(FileWork *work, const QList<ShellItem> &items,
                                           QObject *guard,
                                           std::function<bool(const QString &)> ask) {
-    if (!work || items.isEmpty() ||
-        !ask(countOrName(KezStr::ConfirmTrashOne, KezStr::ConfirmTrashMany, items)))
+    if (!work || items.isEmpty())
         return false;
+    // Items no trash can take are named in the one question, before anything happens: the
+    // answer covers their permanent delete too.
     QList<QByteArray> paths;
     for (const ShellItem &item : items)
         paths.append(item.nativePath());
+    const QList<QByteArray> untrashable = work->untrashable(paths);
+    const QSet<QByteArray> noTrash(untrashable.begin(), untrashable.end());
+    QList<QByteArray> trashable;
+    QStringList untrashableNames;
+    for (const ShellItem &item : items) {
+        if (noTrash.contains(item.nativePath()))
+            untrashableNames.append(item.displayName());
+        else
+            trashable.append(item.nativePath());
+    }
+    QString question;
+    if (untrashable.isEmpty())
+        question = countOrName(KezStr::ConfirmTrashOne, KezStr::ConfirmTrashMany, items);
+    else if (trashable.isEmpty())
+        question =
+            text(KezStr::TrashUnavailable) + QStringLiteral("\n\n") + nameLines(untrashableNames);
+    else
+        question = countOrName(KezStr::ConfirmTrashOne, KezStr::ConfirmTrashMany, items) +
+                   QStringLiteral("\n\n") +
+                   text(KezStr::TrashUnavailableSome)
+                       .replace(QLatin1String("%d"), QString::number(untrashable.size())) +
+                   QLatin1Char('\n') + nameLines(untrashableNames);
+    if (!ask(question))
+        return false;
+    if (!untrashable.isEmpty())
+        work->deletePermanently(untrashable);
+    if (trashable.isEmpty())
+        return true;
     QPointer<QObject> guarded(guard);
     QPointer<FileWork> guardedWork(work);
-    work->trash(paths, [guarded, guardedWork, ask](const QList<QByteArray> &untrashable) {
-        // Items on a volume without a usable trash are deleted only on the user's word.
+    work->trash(trashable, [guarded, guardedWork, ask](const QList<QByteArray> &untrashable) {
+        // A volume that lost its trash after the question: deleted only on the user's word.
         if (!guarded || !guardedWork || untrashable.isEmpty())
             return;
-        if (ask(text(KezStr::TrashUnavailable)))
+        QStringList names;
+        for (const QByteArray &path : untrashable)
+            names.append(DisplayName::fromBytes(path.mid(path.lastIndexOf('/') + 1)));
+        if (ask(text(KezStr::TrashUnavailable) + QStringLiteral("\n\n") + nameLines(names)))
             guardedWork->deletePermanently(untrashable);
     });
     return true;

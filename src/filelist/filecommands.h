@@ -84,9 +84,10 @@ public:
     // Handles one key of the list; true when it was one of the list's commands.
     bool handleListKey(int key, Qt::KeyboardModifiers modifiers);
 
-    // Moves `items` to the trash through `work` once `ask` agrees to the confirmation; items
-    // whose volume has no usable trash are deleted for good only when `ask` agrees again.
-    // The second question comes after the job, and only while `guard` and `work` exist.
+    // Moves `items` to the trash through `work` once `ask` agrees to the confirmation. Items
+    // whose volume has no usable trash are named in that one question and deleted for good on
+    // its yes. Only an item whose trash vanished while the job ran brings a second question,
+    // after the job, and only while `guard` and `work` exist.
     // False when nothing was started (refused at the confirmation, or nothing to do).
     static bool trashAfterConfirmation(FileWork *work, const QList<ShellItem> &items,
                                        QObject *guard, std::function<bool(const QString &)> ask);

@@ -36,6 +36,12 @@ public:
     // trash are left in place and handed to `untrashable` (called only when there are any).
     using Untrashable = std::function<void(const Paths &untrashable)>;
     virtual void trash(const Paths &sources, Untrashable untrashable = {}) = 0;
+    // The sources that exist and whose volume has no usable trash now, in source order; the
+    // caller asks about a permanent delete before trashing. None by default.
+    virtual Paths untrashable(const Paths &sources) const {
+        Q_UNUSED(sources);
+        return {};
+    }
     virtual void deletePermanently(const Paths &sources, Done done = {}) = 0;
     // Renames within the item's folder; a taken name is refused, never replaced.
     virtual void rename(const QByteArray &path, const QByteArray &newName, Done done = {}) = 0;

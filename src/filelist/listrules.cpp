@@ -137,6 +137,9 @@ QString originalLocationText(const ShellItem &item) {
     const QByteArray original = item.trashOriginalPath();
     if (original.isEmpty())
         return QString();
+    // A place another program wrote that is not restored to is marked, not passed off as one.
+    if (item.trashPathRefused())
+        return QStringLiteral("⚠ 原位置不可信：") + DisplayName::fromPath(original);
     const qsizetype slash = original.lastIndexOf('/');
     return DisplayName::fromPath(slash <= 0 ? QByteArray("/") : original.left(slash));
 }

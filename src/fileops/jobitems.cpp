@@ -81,6 +81,14 @@ void Job::runTrash() {
                 ++result_.itemsDone;
                 break;
             }
+            // No trash to retry into: the item is handed back for the caller to ask about.
+            if (error.noTrash) {
+                result_.untrashable.push_back(source);
+                result_.message = error.message;
+                ++result_.itemsFailed;
+                addDone(1, 0);
+                break;
+            }
             ErrorQuestion question;
             question.kind =
                 error.errorNumber ? errorKindOf(error.errorNumber, false) : ErrorKind::Io;

@@ -51,6 +51,9 @@ struct JobResult {
     // Replaced items kept under a hidden name beside their places, where the volume has no
     // usable trash; the user is told where they are.
     std::vector<std::string> keptAside;
+    // Trash jobs: the sources left in place because their volume had no usable trash, in
+    // source order (the caller may offer to delete them for good).
+    std::vector<std::string> untrashable;
 };
 
 } // namespace fileops

@@ -55,9 +55,11 @@ bool makeFolderTree(const std::string &path, mode_t mode) {
     return makeFolder(path, mode);
 }
 
-bool readSmallFile(const std::string &path, std::size_t limit, std::string *out) {
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd)
+// Reads a small regular file `name` of the folder `dirFd`, never through a link.
+bool readSmallFileAt(int dirFd, const std::string &name, std::size_t limit, std::string *out) {
+    UniqueFd fd(openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     out->clear();
     char buffer[8192];
@@ -87,16 +89,19 @@ bool writeAll(int fd, const std::string &data) {
     return true;
 }
 
-// Replaces a small file by writing a temporary beside it and renaming it over.
-bool replaceSmallFile(const std::string &path, const std::string &content) {
-    std::string temp = path + ".xzpart-" + std::to_string(getpid());
-    UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+// Replaces the small file `name` of the folder `dirFd` by writing a temporary beside it and
+// renaming it over.
+bool replaceSmallFileAt(int dirFd, const std::string &name, const std::string &content) {
+    std::string temp = name + ".xzpart-" + std::to_string(getpid());
+    unlinkat(dirFd, temp.c_str(), 0);
+    UniqueFd fd(
+        openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd)
         return false;
     bool ok = writeAll(fd.get(), content) && fdatasync(fd.get()) == 0;
     fd.reset();
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (!ok || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+        unlinkat(dirFd, temp.c_str(), 0);
         return false;
     }
     return true;
@@ -139,32 +144,36 @@ int hexValue(char c) {
     return -1;
 }
 
-// Total bytes of a tree (files and links), for the directorysizes line.
-std::uint64_t treeBytes(const std::string &path) {
+// Total bytes of the tree `name` in `dirFd` (files and links), for the directorysizes line.
+std::uint64_t treeBytesAt(int dirFd, const char *name) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
     if (!S_ISDIR(st.st_mode))
         return std::uint64_t(st.st_size);
-    std::uint64_t total = 0;
-    DIR *dir = opendir(path.c_str());
-    if (!dir)
+    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return 0;
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return 0;
+    }
+    std::uint64_t total = 0;
     while (struct dirent *e = readdir(dir)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
             continue;
-        total += treeBytes(joinPath(path, e->d_name));
+        total += treeBytesAt(fd, e->d_name);
     }
     closedir(dir);
     return total;
 }
 
 // Adds or drops a trashed folder's line in <trash>/directorysizes ("size mtime name").
-void updateDirectorySizes(const std::string &trashDir, const std::string &name,
-                          const std::string *newLine) {
-    std::string path = joinPath(trashDir, "directorysizes");
+void updateDirectorySizes(int trashFd, const std::string &name, const std::string *newLine) {
+    static const std::string sizesName = "directorysizes";
     std::string content;
-    if (!readSmallFile(path, MaxSizesBytes, &content))
+    if (!readSmallFileAt(trashFd, sizesName, MaxSizesBytes, &content))
         content.clear();
     std::string encoded = TrashBin::encodePath(name);
     std::string kept;
@@ -186,7 +195,30 @@ void updateDirectorySizes(const std::string &trashDir, const std::string &name,
         changed = true;
     }
     if (changed)
-        replaceSmallFile(path, kept);
+        replaceSmallFileAt(trashFd, sizesName, kept);
+}
+
+// Whether a recorded place may be restored to: no NUL byte and no ".." component.
+bool isTrustedPlace(const std::string &path) {
+    if (path.find('\0') != std::string::npos)
+        return false;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A refused place as it may be shown: NUL bytes written as %00.
+std::string shownPlace(const std::string &path) {
+    std::string out;
+    for (char c : path)
+        out += c == '\0' ? std::string("%00") : std::string(1, c);
+    return out;
 }
 
 void setError(TrashError *error, int err, std::string message) {
@@ -269,45 +301,28 @@ std::string TrashBin::decodePath(const std::string &encoded) {
     return out;
 }
 
-std::string TrashBin::volumeTrashFor(const std::string &topDir, bool create) const {
-    // $topdir/.Trash is shared by all users only when an administrator made it sticky; a
-    // symbolic link there could point anywhere, so it is never used.
-    std::string shared = joinPath(topDir, ".Trash");
-    struct stat st;
-    if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-        std::string mine = joinPath(shared, uidText());
-        if (isDirectory(mine) || (create && makeFolder(mine, 0700)))
-            return mine;
+std::vector<TrashFolder> TrashBin::openFolders() const {
+    std::vector<TrashFolder> out;
+    auto add = [&out](TrashFolder folder) {
+        if (!folder.usable())
+            return;
+        for (const TrashFolder &known : out)
+            if (known.path() == folder.path())
+                return;
+        out.push_back(std::move(folder));
+    };
+    add(TrashFolder::openHome(homeTrash_, TrashFolder::Access::Look));
+    for (const std::string &top : topDirs_) {
+        add(TrashFolder::openShared(top, TrashFolder::Access::Look));
+        add(TrashFolder::openOwn(top, TrashFolder::Access::Look));
     }
-    std::string own = joinPath(topDir, ".Trash-" + uidText());
-    if (lstat(own.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) && st.st_uid == getuid() ? own : std::string();
-    if (create && makeFolder(own, 0700))
-        return own;
-    return {};
+    return out;
 }
 
 std::vector<std::string> TrashBin::folders() const {
     std::vector<std::string> out;
-    auto add = [&out](const std::string &folder) {
-        for (const std::string &known : out)
-            if (known == folder)
-                return;
-        out.push_back(folder);
-    };
-    if (isDirectory(homeTrash_))
-        add(homeTrash_);
-    for (const std::string &top : topDirs_) {
-        std::string sharedDir = joinPath(top, ".Trash");
-        std::string shared = joinPath(sharedDir, uidText());
-        std::string own = joinPath(top, ".Trash-" + uidText());
-        struct stat st;
-        if (lstat(sharedDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
-            isDirectory(shared))
-            add(shared);
-        if (isDirectory(own))
-            add(own);
-    }
+    for (const TrashFolder &folder : openFolders())
+        out.push_back(folder.path());
     return out;
 }
 
@@ -322,28 +337,33 @@ bool TrashBin::contains(const std::string &path) const {
     return false;
 }
 
-std::string TrashBin::topDirOfTrash(const std::string &trashDir) const {
-    // Relative Path= values are relative to the volume's top folder, which holds this trash
-    // as .Trash-$uid or .Trash/$uid.
-    if (trashDir == homeTrash_)
+TrashFolder TrashBin::folderOfTrashed(const std::string &trashedPath) const {
+    // Only the trash folders this bin serves, opened and checked afresh.
+    const std::string path = cleanPath(trashedPath);
+    const std::string name = baseName(path);
+    const std::string trashDir = trashDirOfTrashed(path);
+    if (trashDir.empty() || name == "." || name == ".." || name == "/")
         return {};
-    std::string top = parentPath(trashDir);
-    if (baseName(top) == ".Trash")
-        top = parentPath(top);
-    return top;
+    if (trashDir == homeTrash_)
+        return TrashFolder::openHome(homeTrash_, TrashFolder::Access::Look);
+    for (const std::string &top : topDirs_) {
+        if (trashDir == joinPath(top, ".Trash-" + uidText()))
+            return TrashFolder::openOwn(top, TrashFolder::Access::Look);
+        if (trashDir == joinPath(joinPath(top, ".Trash"), uidText()))
+            return TrashFolder::openShared(top, TrashFolder::Access::Look);
+    }
+    return {};
 }
 
-bool TrashBin::describe(const std::string &trashedPath, TrashedItem *item) const {
-    std::string trashDir = trashDirOfTrashed(trashedPath);
-    if (trashDir.empty())
+bool TrashBin::describeIn(const TrashFolder &folder, const std::string &name,
+                          TrashedItem *item) const {
+    if (folder.infoFd() < 0)
         return false;
-    std::string name = baseName(trashedPath);
-    std::string infoPath = joinPath(joinPath(trashDir, "info"), name + InfoSuffix);
     std::string info;
-    if (!readSmallFile(infoPath, MaxInfoBytes, &info))
+    if (!readSmallFileAt(folder.infoFd(), name + InfoSuffix, MaxInfoBytes, &info))
         return false;
-    std::string original, deletion;
-    bool inSection = false;
+    std::string recorded, deletion;
+    bool inSection = false, found = false;
     std::istringstream lines(info);
     for (std::string line; std::getline(lines, line);) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
@@ -354,39 +374,57 @@ bool TrashBin::describe(const std::string &trashedPath, TrashedItem *item) const
         }
         if (!inSection)
             continue;
-        if (line.rfind("Path=", 0) == 0)
-            original = decodePath(line.substr(5));
-        else if (line.rfind("DeletionDate=", 0) == 0)
+        if (line.rfind("Path=", 0) == 0) {
+            recorded = decodePath(line.substr(5));
+            found = true;
+        } else if (line.rfind("DeletionDate=", 0) == 0) {
             deletion = line.substr(13);
+        }
     }
-    if (original.empty())
+    if (!found || recorded.empty())
         return false;
-    if (original.front() != '/') {
-        std::string top = topDirOfTrash(trashDir);
-        original = joinPath(top.empty() ? "/" : top, original);
-    }
-    *item = {trashedPath, infoPath, original, deletion};
+    // Relative places start at the trash's top folder; a volume's trash holds only that
+    // volume's items.
+    bool trusted = isTrustedPlace(recorded);
+    std::string original = recorded.front() == '/' ? cleanPath(recorded)
+                                                   : cleanPath(joinPath(folder.topDir(), recorded));
+    if (trusted && !folder.isHome() && !isSameOrInside(original, folder.topDir()))
+        trusted = false;
+    const std::string files = joinPath(folder.path(), "files");
+    const std::string infoDir = joinPath(folder.path(), "info");
+    *item = {joinPath(files, name), joinPath(infoDir, name + InfoSuffix),
+             trusted ? original : shownPlace(recorded), deletion, !trusted};
     return true;
+}
+
+bool TrashBin::describe(const std::string &trashedPath, TrashedItem *item) const {
+    TrashFolder folder = folderOfTrashed(trashedPath);
+    return folder.usable() && describeIn(folder, baseName(cleanPath(trashedPath)), item);
 }
 
 std::vector<TrashedItem> TrashBin::items() const {
     std::vector<TrashedItem> out;
-    for (const std::string &trashDir : folders()) {
-        std::string infoDir = joinPath(trashDir, "info");
-        DIR *dir = opendir(infoDir.c_str());
-        if (!dir)
+    for (const TrashFolder &folder : openFolders()) {
+        if (folder.infoFd() < 0 || folder.filesFd() < 0)
             continue;
+        int fd = openat(folder.infoFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *dir = fd < 0 ? nullptr : fdopendir(fd);
+        if (!dir) {
+            if (fd >= 0)
+                close(fd);
+            continue;
+        }
         while (struct dirent *e = readdir(dir)) {
             std::string infoName(e->d_name);
             if (infoName.size() <= InfoSuffixLength ||
                 infoName.compare(infoName.size() - InfoSuffixLength, InfoSuffixLength,
                                  InfoSuffix) != 0)
                 continue;
-            std::string trashed = joinPath(joinPath(trashDir, "files"),
-                                           infoName.substr(0, infoName.size() - InfoSuffixLength));
+            const std::string name = infoName.substr(0, infoName.size() - InfoSuffixLength);
             struct stat st;
             TrashedItem item;
-            if (lstat(trashed.c_str(), &st) == 0 && describe(trashed, &item))
+            if (fstatat(folder.filesFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                describeIn(folder, name, &item))
                 out.push_back(std::move(item));
         }
         closedir(dir);
@@ -394,8 +432,8 @@ std::vector<TrashedItem> TrashBin::items() const {
     return out;
 }
 
-std::string TrashBin::trashFolderFor(const std::string &path, std::string *recordedPath,
-                                     TrashError *error) const {
+TrashFolder TrashBin::trashFolderFor(const std::string &path, TrashFolder::Access access,
+                                     std::string *recordedPath, TrashError *error) const {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
         setError(error, errno, errorMessage("无法移到回收站", errno));
@@ -406,14 +444,35 @@ std::string TrashBin::trashFolderFor(const std::string &path, std::string *recor
     struct stat homeSt;
     while (stat(homeProbe.c_str(), &homeSt) != 0 && homeProbe != "/")
         homeProbe = parentPath(homeProbe);
-    *recordedPath = path;
-    if (homeSt.st_dev == st.st_dev)
-        return homeTrash_;
-    std::string topDir = topDirOf(path, st.st_dev);
-    std::string trashDir = volumeTrashFor(topDir, true);
-    if (!trashDir.empty())
+    TrashFolder folder;
+    if (homeSt.st_dev == st.st_dev) {
+        folder = TrashFolder::openHome(homeTrash_, access);
+        *recordedPath = path;
+    } else {
+        std::string topDir = topDirOf(path, st.st_dev);
+        folder = TrashFolder::openVolume(topDir, access);
         *recordedPath = topDir == "/" ? path.substr(1) : path.substr(topDir.size() + 1);
-    return trashDir;
+    }
+    // The trash must lie on the item's own device: trashing is a rename.
+    if (!folder.usable() ||
+        (access != TrashFolder::Access::Probe && folder.device() != st.st_dev)) {
+        setError(error, 0, "此位置没有可用的回收站");
+        if (error)
+            error->noTrash = true;
+        return {};
+    }
+    return folder;
+}
+
+bool TrashBin::canTrash(const std::string &rawPath) const {
+    std::string path = cleanPath(rawPath);
+    struct stat st;
+    if (path.empty() || path.front() != '/' || lstat(path.c_str(), &st) != 0)
+        return true; // nothing there to delete for good: the trashing reports it
+    if (path == "/" || contains(path))
+        return false;
+    std::string recorded;
+    return trashFolderFor(path, TrashFolder::Access::Probe, &recorded, nullptr).usable();
 }
 
 bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
@@ -425,29 +484,25 @@ bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
     }
     if (contains(path)) {
         setError(error, 0, "回收站中的项目不能再移到回收站");
+        if (error)
+            error->noTrash = true;
         return false;
     }
     std::string recordedPath;
-    std::string trashDir = trashFolderFor(path, &recordedPath, error);
-    std::string filesDir = joinPath(trashDir, "files");
-    std::string infoDir = joinPath(trashDir, "info");
-    if (trashDir.empty() || !makeFolderTree(trashDir, 0700) || !makeFolder(filesDir, 0700) ||
-        !makeFolder(infoDir, 0700)) {
-        if (!error || error->message.empty())
-            setError(error, 0, "此位置没有可用的回收站");
+    TrashFolder folder = trashFolderFor(path, TrashFolder::Access::Make, &recordedPath, error);
+    if (!folder.usable())
         return false;
-    }
     struct stat st;
     bool isFolder = lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     const std::string base = baseName(path);
     for (int attempt = 1; attempt <= MaxNameAttempts; ++attempt) {
         std::string name = attempt == 1 ? base : base + '.' + std::to_string(attempt);
-        std::string infoPath = joinPath(infoDir, name + InfoSuffix);
-        std::string target = joinPath(filesDir, name);
+        std::string infoName = name + InfoSuffix;
         struct stat existing;
-        if (lstat(target.c_str(), &existing) == 0)
+        if (fstatat(folder.filesFd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
-        UniqueFd fd(open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        UniqueFd fd(openat(folder.infoFd(), infoName.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!fd) {
             if (errno == EEXIST || errno == ENAMETOOLONG)
                 continue;
@@ -457,66 +512,98 @@ bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
         std::string info = "[Trash Info]\nPath=" + encodePath(recordedPath) +
                            "\nDeletionDate=" + localTimeText(std::time(nullptr)) + "\n";
         bool written = writeAll(fd.get(), info) && fsync(fd.get()) == 0;
+        struct stat infoSt;
+        long long mtime = fstat(fd.get(), &infoSt) == 0 ? infoSt.st_mtim.tv_sec : 0;
         fd.reset();
-        if (!written ||
-            renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (!written || renameat2(AT_FDCWD, path.c_str(), folder.filesFd(), name.c_str(),
+                                  RENAME_NOREPLACE) != 0) {
             int err = errno;
-            unlink(infoPath.c_str());
+            unlinkat(folder.infoFd(), infoName.c_str(), 0);
             if (err == EEXIST)
                 continue;
             setError(error, err, errorMessage("无法移到回收站", err));
             return false;
         }
         if (isFolder) {
-            struct stat infoSt;
-            long long mtime = stat(infoPath.c_str(), &infoSt) == 0 ? infoSt.st_mtim.tv_sec : 0;
-            std::string line = std::to_string(treeBytes(target)) + ' ' + std::to_string(mtime) +
-                               ' ' + encodePath(name);
-            updateDirectorySizes(trashDir, name, &line);
+            std::string line = std::to_string(treeBytesAt(folder.filesFd(), name.c_str())) + ' ' +
+                               std::to_string(mtime) + ' ' + encodePath(name);
+            updateDirectorySizes(folder.fd(), name, &line);
         }
         if (trashedPath)
-            *trashedPath = target;
+            *trashedPath = joinPath(joinPath(folder.path(), "files"), name);
         return true;
     }
     setError(error, EEXIST, "回收站中同名项目过多");
     return false;
 }
 
-bool TrashBin::restore(const std::string &trashedPath, TrashError *error) const {
-    TrashedItem item;
-    if (!describe(trashedPath, &item)) {
-        setError(error, ENOENT, "该项目不在回收站中");
-        return false;
-    }
-    std::string parent = parentPath(item.originalPath);
+bool TrashBin::restoreInto(const TrashFolder &folder, const std::string &name,
+                           const std::string &destination, TrashError *error) const {
+    std::string parent = parentPath(destination);
     if (parent != "/")
         makeFolderTree(parent, 0755);
-    if (renameat2(AT_FDCWD, trashedPath.c_str(), AT_FDCWD, item.originalPath.c_str(),
+    if (renameat2(folder.filesFd(), name.c_str(), AT_FDCWD, destination.c_str(),
                   RENAME_NOREPLACE) != 0) {
         int err = errno;
         setError(error, err,
-                 err == EEXIST ? "原位置已有同名项目：" + item.originalPath
+                 err == EEXIST ? "原位置已有同名项目：" + destination
                                : errorMessage("无法还原", err));
         return false;
     }
-    unlink(item.infoPath.c_str());
-    updateDirectorySizes(trashDirOfTrashed(trashedPath), baseName(trashedPath), nullptr);
+    unlinkat(folder.infoFd(), (name + InfoSuffix).c_str(), 0);
+    updateDirectorySizes(folder.fd(), name, nullptr);
     return true;
 }
 
-bool TrashBin::erase(const std::string &trashedPath, TrashError *error) const {
+bool TrashBin::restore(const std::string &trashedPath, TrashError *error) const {
+    TrashFolder folder = folderOfTrashed(trashedPath);
+    const std::string name = baseName(cleanPath(trashedPath));
     TrashedItem item;
-    if (!describe(trashedPath, &item)) {
+    if (!folder.usable() || folder.filesFd() < 0 || !describeIn(folder, name, &item)) {
         setError(error, ENOENT, "该项目不在回收站中");
         return false;
     }
-    int err = removeTree(trashedPath);
+    if (item.pathRefused) {
+        setError(error, 0, "回收站信息中的原位置不可信，请选择还原位置：" + item.originalPath);
+        return false;
+    }
+    return restoreInto(folder, name, item.originalPath, error);
+}
+
+bool TrashBin::restoreTo(const std::string &trashedPath, const std::string &rawDestination,
+                         TrashError *error) const {
+    TrashFolder folder = folderOfTrashed(trashedPath);
+    const std::string name = baseName(cleanPath(trashedPath));
+    const std::string destination = cleanPath(rawDestination);
+    struct stat st;
+    if (!folder.usable() || folder.filesFd() < 0 ||
+        fstatat(folder.filesFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        setError(error, ENOENT, "该项目不在回收站中");
+        return false;
+    }
+    if (destination.empty() || destination.front() != '/' || destination == "/") {
+        setError(error, EINVAL, "无法还原到：" + rawDestination);
+        return false;
+    }
+    return restoreInto(folder, name, destination, error);
+}
+
+bool TrashBin::erase(const std::string &trashedPath, TrashError *error) const {
+    TrashFolder folder = folderOfTrashed(trashedPath);
+    const std::string name = baseName(cleanPath(trashedPath));
+    TrashedItem item;
+    if (!folder.usable() || folder.filesFd() < 0 || !describeIn(folder, name, &item)) {
+        setError(error, ENOENT, "该项目不在回收站中");
+        return false;
+    }
+    // Below the held files/ folder: a link planted in the trash is removed, never followed.
+    int err = removeTreeAt(folder.filesFd(), name);
     if (err != 0) {
         setError(error, err, errorMessage("无法彻底删除", err));
         return false;
     }
-    unlink(item.infoPath.c_str());
-    updateDirectorySizes(trashDirOfTrashed(trashedPath), baseName(trashedPath), nullptr);
+    unlinkat(folder.infoFd(), (name + InfoSuffix).c_str(), 0);
+    updateDirectorySizes(folder.fd(), name, nullptr);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // TrashBin: the freedesktop trash's file work (trash, restore, erase, .trashinfo, sizes).
 #pragma once
 
+#include "fileops/trashfolder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@ namespace fileops {
 struct TrashError {
     int errorNumber = 0;
     std::string message;
+    // The item's volume has no trash this user can safely use (only a permanent delete is left).
+    bool noTrash = false;
 };
 
 // One trashed item as its .trashinfo describes it.
@@ -19,12 +23,20 @@ struct TrashedItem {
     std::string infoPath;     // <trash>/info/<name>.trashinfo
     std::string originalPath; // absolute, decoded
     std::string deletionDate; // as written, "YYYY-MM-DDThh:mm:ss" local time
+    // The recorded place is not trusted (a ".." or NUL in it, or for a volume's trash a place
+    // outside that volume): originalPath then is the text as written, for showing only, and
+    // restore() refuses the item (restoreTo() puts it where the user says).
+    bool pathRefused = false;
 };
 
 // The home trash ($XDG_DATA_HOME/Trash) and, per volume, $topdir/.Trash/$uid (only when
-// .Trash is a sticky folder and not a symbolic link) or else $topdir/.Trash-$uid. Trashing
-// writes the .trashinfo first (created exclusively, so two trashings never share a name),
-// then renames the item in; a folder also gets its line in directorysizes.
+// .Trash is a sticky folder and not a symbolic link, and $uid is a real folder of this user
+// that nobody else may enter) or else $topdir/.Trash-$uid (the same checks); see TrashFolder.
+// Every use goes through the checked folders' handles, never through a link planted in a
+// trash. Trashing writes the .trashinfo first (created exclusively, so two trashings never
+// share a name), then renames the item in; a folder also gets its line in directorysizes.
+// A .trashinfo is another program's text: relative places start at the trash's top folder
+// ($XDG_DATA_HOME for the home trash) and places with ".." or NUL are never restored to.
 // No state beyond the folders it was made for; every call reads the disk. Safe to use from
 // several threads at once.
 class TrashBin {
@@ -42,9 +54,16 @@ public:
     // path inside the trash.
     bool moveToTrash(const std::string &path, std::string *trashedPath,
                      TrashError *error = nullptr) const;
+    // False when `path` exists and no trash can take it (no usable trash on its volume, or it
+    // lies in a trash already): the checks of moveToTrash, without changing anything.
+    bool canTrash(const std::string &path) const;
     // Puts a trashed item (a path inside a trash's files/) back at its original path, never
     // over an existing item; missing parent folders are made.
     bool restore(const std::string &trashedPath, TrashError *error = nullptr) const;
+    // Puts a trashed item back at `destination` (absolute) instead, never over an existing
+    // item; for items whose recorded place is refused.
+    bool restoreTo(const std::string &trashedPath, const std::string &destination,
+                   TrashError *error = nullptr) const;
     // Deletes a trashed item for good, with its .trashinfo and directorysizes line.
     bool erase(const std::string &trashedPath, TrashError *error = nullptr) const;
 
@@ -62,10 +81,13 @@ public:
     static std::string decodePath(const std::string &encoded);
 
 private:
-    std::string trashFolderFor(const std::string &path, std::string *recordedPath,
-                               TrashError *error) const;
-    std::string volumeTrashFor(const std::string &topDir, bool create) const;
-    std::string topDirOfTrash(const std::string &trashDir) const;
+    TrashFolder trashFolderFor(const std::string &path, TrashFolder::Access access,
+                               std::string *recordedPath, TrashError *error) const;
+    std::vector<TrashFolder> openFolders() const;
+    TrashFolder folderOfTrashed(const std::string &trashedPath) const;
+    bool describeIn(const TrashFolder &folder, const std::string &name, TrashedItem *item) const;
+    bool restoreInto(const TrashFolder &folder, const std::string &name,
+                     const std::string &destination, TrashError *error) const;
 
     std::string homeTrash_;
     std::vector<std::string> topDirs_;

@@ -47,4 +47,8 @@ int removeTree(const std::string &path) {
     return removeAt(AT_FDCWD, path.c_str());
 }
 
+int removeTreeAt(int dirFd, const std::string &name) {
+    return removeAt(dirFd, name.c_str());
+}
+
 } // namespace fileops

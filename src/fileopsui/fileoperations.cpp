@@ -116,6 +116,14 @@ JobId FileOperations::deletePermanently(const Paths &sources) {
     return submit(spec(Operation::Delete, sources));
 }
 
+FileOperations::Paths FileOperations::untrashable(const Paths &sources) const {
+    Paths out;
+    for (const QByteArray &source : sources)
+        if (!queue_->trash().canTrash(source.toStdString()))
+            out.append(source);
+    return out;
+}
+
 JobId FileOperations::restore(const Paths &trashedItems) {
     return submit(spec(Operation::Restore, trashedItems));
 }

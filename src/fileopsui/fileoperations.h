@@ -55,6 +55,9 @@ public:
     // Symbolic links to the sources in `targetFolder` ("粘贴为快捷方式").
     fileops::JobId link(const Paths &sources, const QByteArray &targetFolder);
     fileops::JobId trash(const Paths &sources);
+    // The sources that exist and that no trash can take (no usable trash on their volume),
+    // as a trash job would find them now; for asking about a permanent delete beforehand.
+    Paths untrashable(const Paths &sources) const;
     // Deletes for good; the caller has asked the user first.
     fileops::JobId deletePermanently(const Paths &sources);
     // Puts trashed items (paths inside a trash's files/) back where they came from.

@@ -596,6 +596,10 @@ QByteArray ShellItem::trashOriginalPath() const {
     return d && d->extra ? d->extra->trashOriginalPath : QByteArray();
 }
 
+bool ShellItem::trashPathRefused() const {
+    return d && d->extra && d->extra->trashPathRefused;
+}
+
 QDateTime ShellItem::trashDeletionTime() const {
     return d && d->extra && d->extra->trashDeletionMSecs
                ? QDateTime::fromMSecsSinceEpoch(d->extra->trashDeletionMSecs)

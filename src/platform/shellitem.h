@@ -156,6 +156,9 @@ public:
     // Set by the trash listing: where the item was deleted from and when.
     QByteArray trashOriginalPath() const;
     QDateTime trashDeletionTime() const;
+    // Whether the trashed item's recorded original place is refused (a ".." or NUL in it, or
+    // outside its volume): trashOriginalPath() is then the text as written, not a place.
+    bool trashPathRefused() const;
     QByteArray trashInfoPath() const;
 
     // Set for the volumes listed by 我的电脑: the drive kind (Volume::Kind as int, -1 when

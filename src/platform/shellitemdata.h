@@ -14,7 +14,8 @@ struct ShellItemExtra {
     QByteArray trashOriginalPath; // items of the trash
     QByteArray trashInfoPath;
     qint64 trashDeletionMSecs = 0;
-    int volumeKind = -1; // Volume::Kind of volume roots listed by 我的电脑
+    bool trashPathRefused = false; // the recorded original place is not trusted
+    int volumeKind = -1;           // Volume::Kind of volume roots listed by 我的电脑
     qint64 volumeTotalBytes = -1;
     qint64 volumeFreeBytes = -1;
 };

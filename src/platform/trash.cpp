@@ -65,6 +65,7 @@ QList<ShellItem> Trash::items() const {
         ShellItemExtra &extra = item.data()->ensureExtra();
         extra.trashOriginalPath = QByteArray::fromStdString(entry.originalPath);
         extra.trashInfoPath = QByteArray::fromStdString(entry.infoPath);
+        extra.trashPathRefused = entry.pathRefused;
         QDateTime when =
             QDateTime::fromString(QString::fromLatin1(entry.deletionDate.c_str()), Qt::ISODate);
         extra.trashDeletionMSecs = when.isValid() ? when.toMSecsSinceEpoch() : 0;

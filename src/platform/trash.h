@@ -10,7 +10,8 @@
 
 // Lists and fills the trash of the freedesktop trash rules: the home trash
 // ($XDG_DATA_HOME/Trash) and, per mounted volume, $topdir/.Trash/$uid (only when .Trash is
-// a sticky folder and not a symbolic link) or else $topdir/.Trash-$uid.
+// a sticky folder and not a symbolic link, and $uid a real folder of this user) or else
+// $topdir/.Trash-$uid (the same checks); a trash another user made is never listed.
 //
 // The file work (trash folders, .trashinfo, directorysizes, restore, erase) is done by
 // fileops::TrashBin; this class turns its entries into shell items for 回收站.

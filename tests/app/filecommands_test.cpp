@@ -31,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -284,6 +286,41 @@ TEST_F(CommandsTest, DeleteAsksAndMovesToTheTrash) {
     EXPECT_FALSE(QFile::exists(folder.file("a.txt")));
     EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/a.txt"));
     EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/b.txt"));
+}
+
+TEST_F(CommandsTest, DeleteWhereNoTrashIsPossibleAsksOnceAboutAPermanentDelete) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to mount a volume";
+    // A volume whose only possible trash folder belongs to another user.
+    const QString volume = makeFolder("volume");
+    if (mount("tmpfs", QFile::encodeName(volume).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const QByteArray planted =
+        QFile::encodeName(volume) + "/.Trash-" + QByteArray::number(getuid());
+    ASSERT_EQ(mkdir(planted.constData(), 0700), 0);
+    ASSERT_EQ(chown(planted.constData(), 65534, 65534), 0);
+    QFile(volume + "/x.txt").open(QIODevice::WriteOnly);
+    QFile(volume + "/y.txt").open(QIODevice::WriteOnly);
+    show(volume);
+    select({"x.txt", "y.txt"});
+    answer = false;
+    trigger("kezactdel");
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith("无法移动到回收站，是否永久删除？"))
+        << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains("x.txt") && questions[0].contains("y.txt"));
+    idle();
+    EXPECT_TRUE(QFile::exists(volume + "/x.txt"));
+
+    answer = true;
+    trigger("kezactdel");
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(volume + "/x.txt"); }));
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(volume + "/y.txt"); }));
+    idle();
+    EXPECT_EQ(questions.size(), 2); // one question, nothing after the job
+    EXPECT_TRUE(QDir(QFile::decodeName(planted)).isEmpty());
+    show(folder.path());
+    umount2(QFile::encodeName(volume).constData(), MNT_DETACH);
 }
 
 TEST_F(CommandsTest, ListKeysRunTheListOperations) {

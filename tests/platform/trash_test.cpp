@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,32 @@ TEST(Trash, ListsEntriesWrittenByOtherPrograms) {
     EXPECT_EQ(items[0].trashDeletionTime(), QDateTime(QDate(2004, 8, 31), QTime(22, 32, 8)));
     EXPECT_EQ(items[0].size(), 7);
     EXPECT_EQ(items[0].parent(), ShellItem::trash());
+}
+
+TEST(Trash, EntriesWithRefusedPlacesAreListedMarkedAndNotRestored) {
+    TempTree data;
+    data.folder("Trash");
+    data.folder("Trash/files");
+    data.folder("Trash/info");
+    data.file("Trash/files/up", "u");
+    data.file("Trash/info/up.trashinfo", "[Trash Info]\nPath=../../up\n");
+    data.file("Trash/files/rel", "r");
+    data.file("Trash/info/rel.trashinfo", "[Trash Info]\nPath=docs/rel\n");
+    Trash trash(data.path("Trash"), {});
+    QList<ShellItem> items = trash.items();
+    ASSERT_EQ(items.size(), 2);
+    std::sort(items.begin(), items.end(), [](const ShellItem &a, const ShellItem &b) {
+        return a.displayName() < b.displayName();
+    });
+    // Relative places start at the folder holding the home trash.
+    EXPECT_EQ(items[0].trashOriginalPath(), data.path("docs/rel"));
+    EXPECT_FALSE(items[0].trashPathRefused());
+    EXPECT_EQ(items[1].trashOriginalPath(), QByteArray("../../up"));
+    EXPECT_TRUE(items[1].trashPathRefused());
+    QString error;
+    EXPECT_FALSE(trash.restore(items[1], &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(trash.erase(items[1], &error)) << error.toStdString();
 }
 
 TEST(Trash, VolumeTrashRulesForSharedAndOwnFolders) {
