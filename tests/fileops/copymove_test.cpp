@@ -224,6 +224,22 @@ TEST(CopyMove, Refusals) {
     EXPECT_EQ(shortened.itemsFailed, 0u);
 }
 
+TEST(CopyMove, PseudoFilesOfSizeZeroCopyTheirContent) {
+    TempDir dir;
+    Engine engine(dir);
+    for (const char *name : {"/proc/version", "/proc/self/cmdline"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        if (lstat(name, &st) != 0 || st.st_size != 0)
+            GTEST_SKIP() << name << " is not a size-0 pseudo file here";
+        const std::string copy = dir.path(fileops::baseName(name));
+        JobResult r = engine.run(spec(Operation::Copy, {name}, dir.root()));
+        EXPECT_EQ(r.outcome, JobOutcome::Done) << r.message;
+        EXPECT_NE(readFile(copy), "");
+        EXPECT_EQ(readFile(copy), readFile(name));
+    }
+}
+
 TEST(CopyMove, NewItemsGetUniqueNames) {
     TempDir dir;
     Engine engine(dir);
