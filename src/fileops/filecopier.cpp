@@ -33,8 +33,10 @@ bool isUnsupported(int err) {
 
 bool FileCopier::copyData(int in, int out, const struct stat &st, const BlockHook &hook,
                           Failure *failure) {
+    // Pseudo files (/proc, many of /sys) say size 0 and still have content: a file that says
+    // 0 is read to its end; for a truly empty file that costs one read.
     if (st.st_size == 0)
-        return true;
+        return readWrite(in, out, 0, UnknownLength, hook, failure);
     if (cloneWorks_) {
         if (ioctl(out, FICLONE, in) == 0) {
             hook(std::uint64_t(st.st_size));

@@ -31,8 +31,8 @@ public:
         bool writing = false; // the target side failed (full disk, read-only, ...)
     };
 
-    // Copies `st.st_size` bytes of `in` to the empty file `out`. Returns false with
-    // `failure` set on an error.
+    // Copies `st.st_size` bytes of `in` to the empty file `out`, or everything up to the end
+    // when `st.st_size` is 0. Returns false with `failure` set on an error.
     bool copyData(int in, int out, const struct stat &st, const BlockHook &hook, Failure *failure);
 
 private:
@@ -42,6 +42,9 @@ private:
                    const BlockHook &hook, Failure *failure);
     bool copySparse(int in, int out, const struct stat &st, const BlockHook &hook, Failure *failure,
                     bool *unsupported);
+
+    // The length readWrite is given for "up to the end of the file".
+    static constexpr std::uint64_t UnknownLength = ~std::uint64_t(0);
 
     bool cloneWorks_ = true;
     bool rangeWorks_ = true;

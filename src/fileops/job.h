@@ -8,6 +8,7 @@
 #include "fileops/trashbin.h"
 #include "fileops/undojournal.h"
 #include "fileops/uniquefd.h"
+#include "search/direnumerator.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +71,14 @@ private:
         std::size_t nameMax = 255;
         bool windowsNames = false;
     };
+    // A source item as the walk holds it: the open folder it was listed in and its name
+    // there, through which it is read, renamed or removed; the path serves messages and
+    // progress only.
+    struct Source {
+        int folder = -1;
+        std::string name;
+        std::string path;
+    };
 
     // Control and reporting (job.cpp).
     void checkpoint();
@@ -98,18 +107,22 @@ private:
     void work();
     void runTransfer();
     void transferTop(const std::string &source, std::string target, bool moving);
-    void copyItem(const std::string &source, std::string target, const struct stat &st,
-                  bool recordHere, bool moving);
-    bool copyFile(const std::string &source, const std::string &target, const struct stat &st,
+    void copyItem(const Source &source, std::string target, const struct stat &st, bool recordHere,
+                  bool moving);
+    bool copyFile(const Source &source, const std::string &target, const struct stat &st,
                   bool replace, bool moving);
-    bool copyFolder(const std::string &source, const std::string &target, const struct stat &st,
+    bool copyFolder(const Source &source, const std::string &target, const struct stat &st,
                     bool replace, bool merge, bool moving);
-    bool copyLink(const std::string &source, const std::string &target, const struct stat &st,
+    bool copyLink(const Source &source, const std::string &target, const struct stat &st,
                   bool replace, bool moving);
     bool copySpecial(const std::string &source, const std::string &target, const struct stat &st,
                      bool replace, bool moving);
-    void moveByRename(const std::string &source, std::string target, const struct stat &st,
+    void moveByRename(const Source &source, std::string target, const struct stat &st,
                       bool recordHere);
+    // Opens the listed item `source` (a folder when `flags` has O_DIRECTORY), asking while
+    // the user says retry; an item found replaced is skipped with a message. False: skipped.
+    bool openSource(const Source &source, int flags, const struct stat &listed, UniqueFd *fd,
+                    struct stat *now);
     int swapIntoPlace(const std::string &temp, const std::string &target);
     bool placeReplacement(const std::string &temp, const std::string &target,
                           const std::string &source);
@@ -121,13 +134,16 @@ private:
     bool prepareFolder(const std::string &folder, bool create);
     const TargetRules &rulesFor(const std::string &folder);
     bool copyNeedsOwnerChange(const struct stat &st, const std::string &folder);
-    std::vector<std::string> listFolder(const std::string &path, bool *ok);
+    // The names in the open folder `folder` (`path` for questions); *ok false when it cannot
+    // be read.
+    std::vector<std::string> listFolder(int folder, const std::string &path, bool *ok);
     void queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes);
     void flushSourceDeletes(bool askOnError);
     bool syncTargets(bool askOnError);
 
     void runDelete();
-    void deleteTree(const std::string &path);
+    void deleteTree(int folder, const std::string &name, const std::string &path);
+    void deleteFolderContents(int dir, const std::string &path);
     void runTrash();
     void runRestore();
     void runRename();
@@ -157,6 +173,7 @@ private:
     std::optional<ConflictChoice> folderChoiceForAll_;
     bool skipAllErrors_ = false;
     FileCopier copier_;
+    TDirEnumerator folderReader_;
     std::map<dev_t, UniqueFd> syncTargets_;
     std::map<dev_t, TargetRules> rules_;
     // The folder rulesFor last answered for: the items of one folder come one after another.

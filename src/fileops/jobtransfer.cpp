@@ -1,6 +1,7 @@
 // Job's copy and move: trees copied item by item; moves by rename, or copy, sync, delete.
 #include "fileops/errortext.h"
 #include "fileops/job.h"
+#include "fileops/listeditem.h"
 #include "fileops/partialfile.h"
 #include "fileops/pathtext.h"
 #include "fileops/treeremover.h"
@@ -44,10 +45,6 @@ std::string realPathOf(const std::string &path) {
     return out;
 }
 
-bool sameItem(const struct stat &a, const struct stat &b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes a half-made tree when the scope is left early (cancel, error), unless released.
 class TreeGuard {
 public:
@@ -63,6 +60,12 @@ public:
 private:
     std::string path_;
 };
+
+// A path that reaches `name` through its held folder, for steps that take paths: the
+// folder's handle stands in for the path above it, so nothing there can be swapped.
+std::string heldPath(int folder, const std::string &name) {
+    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+}
 
 // `name` cut to `limit` bytes without splitting a UTF-8 sequence, keeping its extension.
 std::string shortenedName(const std::string &name, std::size_t limit) {
@@ -100,12 +103,21 @@ void Job::runTransfer() {
 }
 
 void Job::transferTop(const std::string &source, std::string target, bool moving) {
+    // The chosen item's folder is opened by its path (links in it lead where the user went);
+    // below it everything goes through handles.
+    UniqueFd folder;
+    const std::string name = baseName(source);
     struct stat st;
-    if (!attempt(source, "无法读取", false,
-                 [&] { return lstat(source.c_str(), &st) == 0 ? 0 : errno; })) {
+    if (!attempt(source, "无法读取", false, [&] {
+            folder.reset(open(parentPath(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!folder)
+                return errno;
+            return fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        })) {
         countSkipped(source, true);
         return;
     }
+    const Source held{folder.get(), name, source};
     if (S_ISDIR(st.st_mode) && isSameOrInside(realPathOf(parentPath(target)), realPathOf(source))) {
         refuse(ErrorKind::IntoItself, source,
                moving ? "不能将文件夹移动到它自身或其子文件夹中"
@@ -115,9 +127,9 @@ void Job::transferTop(const std::string &source, std::string target, bool moving
     }
     struct stat folderSt;
     if (moving && stat(parentPath(target).c_str(), &folderSt) == 0 && folderSt.st_dev == st.st_dev)
-        moveByRename(source, target, st, true);
+        moveByRename(held, target, st, true);
     else
-        copyItem(source, target, st, true, moving);
+        copyItem(held, target, st, true, moving);
 }
 
 bool Job::prepareFolder(const std::string &folder, bool create) {
@@ -268,8 +280,9 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
     throw JobStopped{JobOutcome::Cancelled, {}};
 }
 
-void Job::copyItem(const std::string &source, std::string target, const struct stat &st,
-                   bool recordHere, bool moving) {
+void Job::copyItem(const Source &item, std::string target, const struct stat &st, bool recordHere,
+                   bool moving) {
+    const std::string &source = item.path;
     checkpoint();
     setCurrent(source);
     if (!checkName(source, target)) {
@@ -308,29 +321,28 @@ void Job::copyItem(const std::string &source, std::string target, const struct s
     }
     bool made;
     if (S_ISDIR(st.st_mode))
-        made = copyFolder(source, target, st, replace, merge, moving) && !merge;
+        made = copyFolder(item, target, st, replace, merge, moving) && !merge;
     else if (S_ISREG(st.st_mode))
-        made = copyFile(source, target, st, replace, moving);
+        made = copyFile(item, target, st, replace, moving);
     else if (S_ISLNK(st.st_mode))
-        made = copyLink(source, target, st, replace, moving);
+        made = copyLink(item, target, st, replace, moving);
     else
         made = copySpecial(source, target, st, replace, moving);
     if (made && recordHere)
         recordMade(source, target);
 }
 
-bool Job::copyFile(const std::string &source, const std::string &target, const struct stat &st,
+bool Job::copyFile(const Source &item, const std::string &target, const struct stat &listed,
                    bool replace, bool moving) {
-    const std::uint64_t size = std::uint64_t(st.st_size);
+    const std::string &source = item.path;
     for (;;) {
+        // Opened anew on every try, so a retry copies the source as it is now (a mode the
+        // user just fixed, a size that changed).
         UniqueFd in;
-        if (!attempt(source, "无法读取", false, [&] {
-                in.reset(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-                return in ? 0 : errno;
-            })) {
-            countSkipped(source, true);
+        struct stat st;
+        if (!openSource(item, O_RDONLY, listed, &in, &st))
             return false;
-        }
+        const std::uint64_t size = std::uint64_t(st.st_size);
         PartialFile out;
         if (!attempt(target, "无法写入", true,
                      [&] { return out.open(parentPath(target), 0600); })) {
@@ -380,27 +392,49 @@ bool Job::copyFile(const std::string &source, const std::string &target, const s
     }
 }
 
-std::vector<std::string> Job::listFolder(const std::string &path, bool *ok) {
-    std::vector<std::string> names;
-    DIR *dir = nullptr;
-    *ok = attempt(path, "无法读取文件夹", false, [&] {
-        dir = opendir(path.c_str());
-        return dir ? 0 : errno;
-    });
-    if (!*ok)
-        return names;
-    while (struct dirent *e = readdir(dir)) {
-        if (e->d_name[0] == '.' &&
-            (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
-            continue;
-        names.emplace_back(e->d_name);
+bool Job::openSource(const Source &source, int flags, const struct stat &listed, UniqueFd *fd,
+                     struct stat *now) {
+    int opened = 0;
+    const bool folder = (flags & O_DIRECTORY) != 0;
+    if (!attempt(source.path, folder ? "无法读取文件夹" : "无法读取", false, [&] {
+            opened = openListed(source.folder, source.name, flags, listed, fd, now);
+            return opened == ItemReplaced ? 0 : opened;
+        })) {
+        countSkipped(source.path, true);
+        return false;
     }
-    closedir(dir);
+    if (opened != ItemReplaced)
+        return true;
+    // Someone put another item (a link, say) in its place after it was listed: copying that
+    // could hand out what its owner may not read.
+    result_.message = "已跳过 " + source.path + "：复制时它被替换了";
+    addDone(1, S_ISREG(listed.st_mode) ? std::uint64_t(listed.st_size) : 0);
+    ++result_.itemsFailed;
+    return false;
+}
+
+std::vector<std::string> Job::listFolder(int folder, const std::string &path, bool *ok) {
+    std::vector<std::string> names;
+    *ok = attempt(path, "无法读取文件夹", false, [&] {
+        lseek(folder, 0, SEEK_SET); // a retry reads from the start again
+        return folderReader_.ReadFrom(folder) ? 0 : errno;
+    });
+    if (*ok)
+        folderReader_.ForEach([&](const TDirEnumerator::Entry &entry) {
+            names.emplace_back(entry.Name);
+            return true;
+        });
     return names;
 }
 
-bool Job::copyFolder(const std::string &source, const std::string &target, const struct stat &st,
+bool Job::copyFolder(const Source &item, const std::string &target, const struct stat &listedSt,
                      bool replace, bool merge, bool moving) {
+    const std::string &source = item.path;
+    // Held while its items are copied: they are opened through it, never by path.
+    UniqueFd in;
+    struct stat st;
+    if (!openSource(item, O_RDONLY | O_DIRECTORY, listedSt, &in, &st))
+        return false;
     std::string made = target;
     if (!merge) {
         if (replace)
@@ -416,7 +450,7 @@ bool Job::copyFolder(const std::string &source, const std::string &target, const
     TreeGuard guard(replace ? made : std::string());
     addDone(1, 0);
     bool listed = false;
-    const std::vector<std::string> names = listFolder(source, &listed);
+    const std::vector<std::string> names = listFolder(in.get(), source, &listed);
     if (!listed) {
         ++result_.itemsFailed;
         if (!merge && !replace)
@@ -425,18 +459,19 @@ bool Job::copyFolder(const std::string &source, const std::string &target, const
     }
     for (const std::string &name : names) {
         checkpoint();
-        const std::string child = joinPath(source, name);
+        const Source child{in.get(), name, joinPath(source, name)};
         struct stat childSt;
-        if (!attempt(child, "无法读取", false,
-                     [&] { return lstat(child.c_str(), &childSt) == 0 ? 0 : errno; })) {
+        if (!attempt(child.path, "无法读取", false, [&] {
+                return fstatat(in.get(), name.c_str(), &childSt, AT_SYMLINK_NOFOLLOW) == 0 ? 0
+                                                                                           : errno;
+            })) {
             ++result_.itemsFailed;
             continue;
         }
         copyItem(child, joinPath(made, name), childSt, merge, moving);
     }
     if (!merge) {
-        UniqueFd out(open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        UniqueFd in(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd out(open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (out)
             copyMetadata(in.get(), out.get(), st);
     }
@@ -454,12 +489,18 @@ bool Job::copyFolder(const std::string &source, const std::string &target, const
     return true;
 }
 
-bool Job::copyLink(const std::string &source, const std::string &target, const struct stat &st,
+bool Job::copyLink(const Source &item, const std::string &target, const struct stat &listed,
                    bool replace, bool moving) {
+    const std::string &source = item.path;
+    // The link itself, opened without following it, is what gets read.
+    UniqueFd link;
+    struct stat st;
+    if (!openSource(item, O_PATH, listed, &link, &st))
+        return false;
     std::string linkTarget;
     if (!attempt(source, "无法读取", false, [&] {
             std::string buffer(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-            ssize_t n = readlink(source.c_str(), buffer.data(), buffer.size());
+            ssize_t n = readlinkat(link.get(), "", buffer.data(), buffer.size());
             if (n < 0)
                 return errno;
             linkTarget.assign(buffer.data(), std::size_t(n));
@@ -566,8 +607,9 @@ int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
     return 0;
 }
 
-void Job::moveByRename(const std::string &source, std::string target, const struct stat &st,
+void Job::moveByRename(const Source &item, std::string target, const struct stat &st,
                        bool recordHere) {
+    const std::string &source = item.path;
     checkpoint();
     setCurrent(source);
     if (!checkName(source, target)) {
@@ -575,7 +617,7 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
         return;
     }
     for (;;) {
-        int err = renameNoReplace(source, target);
+        int err = renameNoReplaceAt(item.folder, item.name, target);
         if (err == 0) {
             addDone(1, 0);
             if (recordHere)
@@ -599,18 +641,23 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
             if (resolution == Resolution::Proceed)
                 continue;
             if (resolution == Resolution::Merge) {
+                UniqueFd folder;
+                struct stat now;
+                if (!openSource(item, O_RDONLY | O_DIRECTORY, st, &folder, &now))
+                    return;
                 bool listed = false;
-                for (const std::string &name : listFolder(source, &listed)) {
-                    const std::string child = joinPath(source, name);
+                for (const std::string &name : listFolder(folder.get(), source, &listed)) {
                     struct stat childSt;
-                    if (lstat(child.c_str(), &childSt) == 0)
-                        moveByRename(child, joinPath(target, name), childSt, true);
+                    if (fstatat(folder.get(), name.c_str(), &childSt, AT_SYMLINK_NOFOLLOW) == 0)
+                        moveByRename({folder.get(), name, joinPath(source, name)},
+                                     joinPath(target, name), childSt, true);
                 }
-                rmdir(source.c_str()); // stays when something in it was skipped
+                // Stays when something in it was skipped.
+                unlinkat(item.folder, item.name.c_str(), AT_REMOVEDIR);
                 addDone(1, 0);
                 return;
             }
-            err = swapIntoPlace(source, target);
+            err = swapIntoPlace(heldPath(item.folder, item.name), target);
             if (err == 0) {
                 addDone(1, 0);
                 if (recordHere)
@@ -619,7 +666,7 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
             }
         }
         if (err == EXDEV) {
-            copyItem(source, target, st, recordHere, true);
+            copyItem(item, target, st, recordHere, true);
             return;
         }
         if (!retryAfter(source, "无法移动", err, false)) {

@@ -25,8 +25,9 @@ int openListed(int folder, const std::string &name, int flags, const struct stat
         fd->reset();
         return ItemReplaced;
     }
-    // The folder read and the file copy must not be non-blocking.
-    if (flags & O_NONBLOCK)
+    // The folder read and the file copy must not be non-blocking (a link's O_PATH handle is
+    // read by neither).
+    if (flags & (O_NONBLOCK | O_PATH))
         return 0;
     const int status = fcntl(fd->get(), F_GETFL);
     if (status >= 0)
