@@ -66,6 +66,8 @@ private:
     struct PendingDelete {
         std::string path;
         bool folder = false;
+        dev_t inDevice = 0; // the folder it was listed in
+        ino_t inFolder = 0;
     };
     struct TargetRules {
         std::size_t nameMax = 255;
@@ -115,7 +117,7 @@ private:
                     bool replace, bool merge, bool moving);
     bool copyLink(const Source &source, const std::string &target, const struct stat &st,
                   bool replace, bool moving);
-    bool copySpecial(const std::string &source, const std::string &target, const struct stat &st,
+    bool copySpecial(const Source &source, const std::string &target, const struct stat &st,
                      bool replace, bool moving);
     void moveByRename(const Source &source, std::string target, const struct stat &st,
                       bool recordHere);
@@ -126,7 +128,7 @@ private:
     int swapIntoPlace(const std::string &temp, const std::string &target);
     bool placeReplacement(const std::string &temp, const std::string &target,
                           const std::string &source);
-    void finishCopiedItem(const std::string &source, bool moving);
+    void finishCopiedItem(const Source &source, bool moving);
     std::string freeName(const std::string &target, bool isFolder);
     Resolution resolveConflict(const std::string &source, const struct stat &sourceSt,
                                std::string &target, const struct stat &targetSt);
@@ -137,7 +139,7 @@ private:
     // The names in the open folder `folder` (`path` for questions); *ok false when it cannot
     // be read.
     std::vector<std::string> listFolder(int folder, const std::string &path, bool *ok);
-    void queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes);
+    void queueSourceDelete(const Source &source, bool folder, std::uint64_t bytes);
     void flushSourceDeletes(bool askOnError);
     bool syncTargets(bool askOnError);
 

@@ -327,7 +327,7 @@ void Job::copyItem(const Source &item, std::string target, const struct stat &st
     else if (S_ISLNK(st.st_mode))
         made = copyLink(item, target, st, replace, moving);
     else
-        made = copySpecial(source, target, st, replace, moving);
+        made = copySpecial(item, target, st, replace, moving);
     if (made && recordHere)
         recordMade(source, target);
 }
@@ -379,7 +379,7 @@ bool Job::copyFile(const Source &item, const std::string &target, const struct s
         if (err == 0) {
             addDone(1, size > copied ? size - copied : 0);
             if (moving)
-                queueSourceDelete(source, false, size);
+                queueSourceDelete(item, false, size);
             return true;
         }
         out.discard();
@@ -485,7 +485,7 @@ bool Job::copyFolder(const Source &item, const std::string &target, const struct
         guard.release();
     }
     if (moving)
-        queueSourceDelete(source, true, 0);
+        queueSourceDelete(item, true, 0);
     return true;
 }
 
@@ -518,12 +518,13 @@ bool Job::copyLink(const Source &item, const std::string &target, const struct s
     copyLinkMetadata(at.c_str(), st);
     if (replace && !placeReplacement(at, target, source))
         return false;
-    finishCopiedItem(source, moving);
+    finishCopiedItem(item, moving);
     return true;
 }
 
-bool Job::copySpecial(const std::string &source, const std::string &target, const struct stat &st,
+bool Job::copySpecial(const Source &item, const std::string &target, const struct stat &st,
                       bool replace, bool moving) {
+    const std::string &source = item.path;
     if (S_ISSOCK(st.st_mode)) {
         // A socket belongs to the program listening on it; a copy would be meaningless.
         result_.message = "已跳过套接字：" + source;
@@ -543,7 +544,7 @@ bool Job::copySpecial(const std::string &source, const std::string &target, cons
             countSkipped(source, true);
             return false;
         }
-        return copySpecial(source, target, st, replace, moving);
+        return copySpecial(item, target, st, replace, moving);
     }
     if (lchown(at.c_str(), st.st_uid, st.st_gid) != 0) {
         // Not permitted: the new item stays the job runner's.
@@ -553,7 +554,7 @@ bool Job::copySpecial(const std::string &source, const std::string &target, cons
     utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW);
     if (replace && !placeReplacement(at, target, source))
         return false;
-    finishCopiedItem(source, moving);
+    finishCopiedItem(item, moving);
     return true;
 }
 
@@ -573,7 +574,7 @@ bool Job::placeReplacement(const std::string &temp, const std::string &target,
 }
 
 // A link or special file is done as one item; a moved one's source goes with the next sync.
-void Job::finishCopiedItem(const std::string &source, bool moving) {
+void Job::finishCopiedItem(const Source &source, bool moving) {
     addDone(1, 0);
     if (moving)
         queueSourceDelete(source, false, 0);
@@ -676,8 +677,13 @@ void Job::moveByRename(const Source &item, std::string target, const struct stat
     }
 }
 
-void Job::queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes) {
-    pending_.push_back({path, folder});
+void Job::queueSourceDelete(const Source &source, bool folder, std::uint64_t bytes) {
+    // The folder it was listed in is remembered by identity, not trusted by path: by the time
+    // of the delete someone may have put a link in the path's place.
+    struct stat in;
+    if (fstat(source.folder, &in) != 0)
+        in = {};
+    pending_.push_back({source.path, folder, in.st_dev, in.st_ino});
     pendingBytes_ += bytes;
     if (pendingBytes_ >= MoveBatchBytes || pending_.size() >= MoveBatchItems)
         flushSourceDeletes(true);
@@ -692,9 +698,29 @@ void Job::flushSourceDeletes(bool askOnError) {
     // The copies must be on the disk before their sources go.
     if (!syncTargets(askOnError))
         return;
+    // Items of one folder come one after another: its handle serves them all.
+    std::string folderPath;
+    UniqueFd folder;
+    int openError = 0;
     for (const PendingDelete &item : batch) {
-        int rc = item.folder ? rmdir(item.path.c_str()) : unlink(item.path.c_str());
-        if (rc == 0 || errno == ENOENT || (item.folder && (errno == ENOTEMPTY || errno == EEXIST)))
+        const std::string parent = parentPath(item.path);
+        if (parent != folderPath || !folder) {
+            folderPath = parent;
+            folder.reset(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            openError = folder ? 0 : errno;
+        }
+        struct stat st;
+        if (openError == ENOENT)
+            continue; // gone with its folder
+        if (!folder || fstat(folder.get(), &st) != 0 || st.st_dev != item.inDevice ||
+            st.st_ino != item.inFolder) {
+            result_.message = "未删除源项目 " + item.path + "：它所在的文件夹已被替换";
+            ++result_.itemsFailed;
+            continue;
+        }
+        const std::string name = baseName(item.path);
+        if (unlinkat(folder.get(), name.c_str(), item.folder ? AT_REMOVEDIR : 0) == 0 ||
+            errno == ENOENT || (item.folder && (errno == ENOTEMPTY || errno == EEXIST)))
             continue;
         result_.message = errorMessage("无法删除源项目", errno);
         ++result_.itemsFailed;

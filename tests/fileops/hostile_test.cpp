@@ -109,23 +109,40 @@ template <class Round> std::string raceRounds(Round round) {
 
 } // namespace
 
-TEST(Hostile, DeleteOfTheirTreeNeverReachesOurPrivateFolder) {
+// A folder on another file system than /tmp; empty when there is none.
+std::string otherDevice() {
+    struct stat a, b;
+    if (stat("/tmp", &a) == 0 && stat("/dev/shm", &b) == 0 && a.st_dev != b.st_dev)
+        return "/dev/shm";
+    return {};
+}
+
+// Deleting their tree, and moving it to another file system (copied, then its sources
+// deleted), against `rm -rf` in the same race.
+TEST(Hostile, DeleteOrMoveOfTheirTreeNeverReachesOurPrivateFolder) {
     if (geteuid() != 0)
         GTEST_SKIP() << "a second user racing the job needs root";
-    for (bool peer : {false, true}) {
-        SCOPED_TRACE(peer ? "rm -rf" : "engine");
+    enum Way { Delete, MoveAcross, RmRf };
+    for (Way way : {Delete, MoveAcross, RmRf}) {
+        SCOPED_TRACE(way == Delete ? "delete" : way == MoveAcross ? "move across" : "rm -rf");
+        if (way == MoveAcross && otherDevice().empty())
+            continue;
         const std::string hits = raceRounds([&] {
             TempDir dir;
+            TempDir elsewhere(way == MoveAcross ? otherDevice() : "/tmp");
             makeRace(dir);
             {
                 Swapper swapper(dir.path("tree/sub"), dir.path("tree/alt"), dir.path("private"));
-                if (peer) {
+                if (way == RmRf) {
                     shell("rm -rf '" + dir.path("tree") + "' 2>/dev/null");
                 } else {
                     Engine engine(dir);
-                    engine.run(spec(Operation::Delete, {dir.path("tree")}));
+                    engine.run(way == Delete
+                                   ? spec(Operation::Delete, {dir.path("tree")})
+                                   : spec(Operation::Move, {dir.path("tree")}, elsewhere.root()));
                 }
             }
+            EXPECT_EQ(privateCopiesBelow(elsewhere.root()), "");
             return privateFilesLeft(dir) != FilesPerFolder || !exists(dir.path("private"));
         });
         EXPECT_EQ(hits.substr(0, 2), "0 ") << hits << " rounds deleted files of our private folder";
