@@ -57,6 +57,10 @@ private:
 // an attribute the target cannot hold are ignored, as a copy by a normal user would.
 // `changeOwner` false skips the owner when the caller knows `out` already has it.
 void copyMetadata(int in, int out, const struct stat &st, bool changeOwner = true);
+// Owner (where permitted), mode and times from `st` onto the special file (FIFO, device)
+// held by the O_PATH handle `node`; such a file is never opened for data, where a device
+// would act.
+void copyNodeMetadata(int node, const struct stat &st);
 // The same for a symbolic link by path (owner and times only: links have no own mode).
 void copyLinkMetadata(const char *path, const struct stat &st);
 

@@ -546,12 +546,12 @@ bool Job::copySpecial(const Source &item, const std::string &target, const struc
         }
         return copySpecial(item, target, st, replace, moving);
     }
-    if (lchown(at.c_str(), st.st_uid, st.st_gid) != 0) {
-        // Not permitted: the new item stays the job runner's.
-    }
-    chmod(at.c_str(), st.st_mode & 07777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    // Owner, mode and times go through a handle on the node, checked to be the one just made.
+    UniqueFd node(open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat made;
+    if (node && fstat(node.get(), &made) == 0 && (made.st_mode & S_IFMT) == (st.st_mode & S_IFMT) &&
+        made.st_rdev == st.st_rdev && made.st_uid == geteuid())
+        copyNodeMetadata(node.get(), st);
     if (replace && !placeReplacement(at, target, source))
         return false;
     finishCopiedItem(item, moving);
