@@ -6,7 +6,6 @@
 #include "fileops/pathtext.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
