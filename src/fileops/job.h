@@ -36,6 +36,14 @@ struct JobStopped {
 // pause are noticed per directory entry and per copy block; a cancel also ends a wait for
 // an answer. Sources are never changed except by a move (after the copy is durable),
 // delete, trash, restore or rename.
+//
+// Nothing another user can reach redirects a job: below the items the user chose, every tree
+// is walked and changed through held folder handles (openat with O_NOFOLLOW, unlinkat,
+// renameat, fstatat relative to the folder an item was listed in), each opened item is
+// checked with fstat to be the one listed, and metadata is set through open handles. An item
+// found replaced by another (a link to somewhere else, say) is skipped with a message,
+// never followed, so no one can make a job read, write or delete what is not theirs. Path
+// strings serve messages and progress. One handle is held per folder level being walked.
 class Job {
 public:
     Job(JobId id, JobSpec spec, JobListener *listener, const TrashBin &trash);
