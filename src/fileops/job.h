@@ -110,6 +110,10 @@ private:
     void report();
     void countSkipped(const std::string &path, bool failed);
     Totals countTree(const std::string &path);
+    Totals countTreeAt(int folder, const std::string &name);
+    // The names in the open folder `folder`, read from its start; *ok false (errno set) when
+    // it cannot be read.
+    std::vector<std::string> readNames(int folder, bool *ok);
     void recordMade(const std::string &from, const std::string &to);
 
     // The operations (jobtransfer.cpp: copy and move; jobitems.cpp: the rest).

@@ -311,14 +311,9 @@ bool Job::openSource(const Source &source, int flags, const struct stat &listed,
 std::vector<std::string> Job::listFolder(int folder, const std::string &path, bool *ok) {
     std::vector<std::string> names;
     *ok = attempt(path, "无法读取文件夹", false, [&] {
-        lseek(folder, 0, SEEK_SET); // a retry reads from the start again
-        return folderReader_.ReadFrom(folder) ? 0 : errno;
+        names = readNames(folder, ok);
+        return *ok ? 0 : errno;
     });
-    if (*ok)
-        folderReader_.ForEach([&](const TDirEnumerator::Entry &entry) {
-            names.emplace_back(entry.Name);
-            return true;
-        });
     return names;
 }
 
