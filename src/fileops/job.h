@@ -157,7 +157,11 @@ private:
 
     void runDelete();
     void deleteTree(int folder, const std::string &name, const std::string &path);
-    void deleteFolderContents(int dir, const std::string &path);
+    // Delete one listed item of `folder`; false when another item had taken its name.
+    bool deleteFile(int folder, const std::string &name, const std::string &path,
+                    const struct stat &st);
+    bool deleteFolder(int folder, const std::string &name, const std::string &path,
+                      const struct stat &st);
     void runTrash();
     void runRestore();
     void runRename();

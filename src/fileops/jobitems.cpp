@@ -66,44 +66,9 @@ void Job::deleteTree(int folder, const std::string &name, const std::string &pat
             }
             continue;
         }
-        if (!S_ISDIR(st.st_mode)) {
-            int err = 0;
-            if (attempt(path, "无法删除", true, [&] {
-                    err = unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
-                    return err == EISDIR ? 0 : err; // a folder took its name: look again
-                })) {
-                if (err != EISDIR) {
-                    addDone(1, S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
-                    return;
-                }
-            } else {
-                countSkipped(path, true);
-                return;
-            }
-        } else {
-            UniqueFd dir;
-            struct stat now;
-            int opened = 0;
-            if (!attempt(path, "无法删除", true, [&] {
-                    opened = openListed(folder, name, O_RDONLY | O_DIRECTORY, st, &dir, &now);
-                    return opened == ItemReplaced ? 0 : opened;
-                })) {
-                countSkipped(path, true);
-                return;
-            }
-            if (opened != ItemReplaced) {
-                deleteFolderContents(dir.get(), path);
-                if (attempt(path, "无法删除", true, [&] {
-                        return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT
-                                   ? 0
-                                   : errno;
-                    }))
-                    addDone(1, 0);
-                else
-                    ++result_.itemsFailed;
-                return;
-            }
-        }
+        if (S_ISDIR(st.st_mode) ? deleteFolder(folder, name, path, st)
+                                : deleteFile(folder, name, path, st))
+            return;
         if (look == MaxDeleteLooks) {
             result_.message = "无法删除 " + path + "：它一再被替换";
             countSkipped(path, true);
@@ -112,12 +77,50 @@ void Job::deleteTree(int folder, const std::string &name, const std::string &pat
     }
 }
 
-void Job::deleteFolderContents(int dir, const std::string &path) {
+bool Job::deleteFile(int folder, const std::string &name, const std::string &path,
+                     const struct stat &st) {
+    int err = 0;
+    if (!attempt(path, "无法删除", true, [&] {
+            err = unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+            return err == EISDIR ? 0 : err;
+        })) {
+        countSkipped(path, true);
+        return true;
+    }
+    if (err == EISDIR) // a folder took its name
+        return false;
+    addDone(1, S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
+    return true;
+}
+
+bool Job::deleteFolder(int folder, const std::string &name, const std::string &path,
+                       const struct stat &st) {
+    UniqueFd dir;
+    struct stat now;
+    int opened = 0;
+    if (!attempt(path, "无法删除", true, [&] {
+            opened = openListed(folder, name, O_RDONLY | O_DIRECTORY, st, &dir, &now);
+            return opened == ItemReplaced ? 0 : opened;
+        })) {
+        countSkipped(path, true);
+        return true;
+    }
+    if (opened == ItemReplaced)
+        return false;
     bool listed = false;
-    for (const std::string &name : listFolder(dir, path, &listed))
-        deleteTree(dir, name, joinPath(path, name));
-    if (!listed)
+    for (const std::string &child : listFolder(dir.get(), path, &listed))
+        deleteTree(dir.get(), child, joinPath(path, child));
+    if (!listed) {
         ++result_.itemsFailed;
+        return true;
+    }
+    if (attempt(path, "无法删除", true, [&] {
+            return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+        }))
+        addDone(1, 0);
+    else
+        ++result_.itemsFailed;
+    return true;
 }
 
 void Job::runTrash() {
