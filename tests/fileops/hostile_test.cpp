@@ -109,6 +109,21 @@ template <class Round> std::string raceRounds(Round round) {
 
 } // namespace
 
+// Without a race: the whole tree goes (read-only folders, odd names, links), and nothing a
+// link in it leads to.
+TEST(Hostile, DeleteRemovesTheTreeAndNothingItsLinksLeadTo) {
+    TempDir dir;
+    makeSampleTree(dir.path("tree"));
+    writeFile(dir.folder("outside") + "/kept.txt", "kept");
+    symlink(dir.path("outside").c_str(), dir.path("tree/sub/to-outside").c_str());
+    Engine engine(dir);
+    JobResult r = engine.run(spec(Operation::Delete, {dir.path("tree"), dir.path("missing")}));
+    EXPECT_EQ(r.outcome, JobOutcome::Done) << r.message;
+    EXPECT_EQ(r.itemsFailed, 0u);
+    EXPECT_FALSE(exists(dir.path("tree")));
+    EXPECT_EQ(readFile(dir.path("outside/kept.txt")), "kept");
+}
+
 // A folder on another file system than /tmp; empty when there is none.
 std::string otherDevice() {
     struct stat a, b;
