@@ -164,6 +164,26 @@ TEST(CopyMove, MergeFoldersAndApplyToAll) {
     EXPECT_FALSE(exists(dir.path("dst/box/b (2).txt")));
 }
 
+TEST(CopyMove, MoveWithinOneFileSystemMergesAndReplaces) {
+    TempDir dir;
+    writeFile(dir.folder("src/box/inner") + "/a.txt", "new a");
+    writeFile(dir.path("src/box/only-new.txt"), "new only");
+    writeFile(dir.folder("dst/box/inner") + "/a.txt", "old a");
+    writeFile(dir.path("dst/box/only-old.txt"), "old only");
+    Engine engine(dir);
+    engine.listener.onConflict = [](const ConflictQuestion &q) {
+        return ConflictAnswer{q.canMerge ? ConflictChoice::Merge : ConflictChoice::Replace, false};
+    };
+    JobResult r = engine.run(spec(Operation::Move, {dir.path("src/box")}, dir.path("dst")));
+    EXPECT_EQ(r.outcome, JobOutcome::Done) << r.message;
+    EXPECT_EQ(r.itemsFailed, 0u);
+    EXPECT_EQ(readFile(dir.path("dst/box/inner/a.txt")), "new a");
+    EXPECT_EQ(readFile(dir.path("dst/box/only-new.txt")), "new only");
+    EXPECT_EQ(readFile(dir.path("dst/box/only-old.txt")), "old only");
+    EXPECT_FALSE(exists(dir.path("src/box")));
+    EXPECT_EQ(partialFilesBelow(dir.root()), "");
+}
+
 TEST(CopyMove, ReplaceFolderByFileKeepsOldUntilNewIsComplete) {
     TempDir dir;
     writeFile(dir.folder("src") + "/item", "file");
