@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -37,8 +38,10 @@ bool isUnsupported(int err) {
 
 bool FileCopier::copyData(int in, int out, const struct stat &st, const BlockHook &hook,
                           Failure *failure) {
+    // Pseudo files (/proc, many of /sys) say size 0 and still have content: a file that says
+    // 0 is read to its end; for a truly empty file that costs one read.
     if (st.st_size == 0)
-        return true;
+        return readWrite(in, out, 0, UnknownLength, hook, failure);
     if (cloneWorks_) {
         if (ioctl(out, FICLONE, in) == 0) {
             hook(std::uint64_t(st.st_size));
@@ -201,6 +204,17 @@ void copyMetadata(int in, int out, const struct stat &st, bool changeOwner) {
     fchmod(out, st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out, times);
+}
+
+void copyNodeMetadata(int node, const struct stat &st) {
+    if (fchownat(node, "", st.st_uid, st.st_gid, AT_EMPTY_PATH) != 0) {
+        // Not permitted: the new item stays the job runner's.
+    }
+    // chmod and utimensat take no O_PATH handle; its /proc/self/fd name is the same node.
+    const std::string self = "/proc/self/fd/" + std::to_string(node);
+    chmod(self.c_str(), st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, self.c_str(), times, 0);
 }
 
 void copyLinkMetadata(const char *path, const struct stat &st) {

@@ -32,8 +32,9 @@ public:
     };
 
     // Copies `in` to its end (data appended meanwhile too; a clone is of the whole file at
-    // once) to the empty file `out`, which `st` describes as it was before. The hook learns
-    // the bytes copied. Returns false with `failure` set on an error.
+    // once) to the empty file `out`, which `st` describes as it was before; a file that said
+    // size 0 (pseudo files) is read to its end as well. The hook learns the bytes copied.
+    // Returns false with `failure` set on an error.
     bool copyData(int in, int out, const struct stat &st, const BlockHook &hook, Failure *failure);
 
 private:
@@ -43,6 +44,9 @@ private:
                    const BlockHook &hook, Failure *failure);
     bool copySparse(int in, int out, const struct stat &st, const BlockHook &hook, Failure *failure,
                     bool *unsupported);
+
+    // The length readWrite is given for "up to the end of the file".
+    static constexpr std::uint64_t UnknownLength = ~std::uint64_t(0);
 
     bool cloneWorks_ = true;
     bool rangeWorks_ = true;
@@ -55,6 +59,10 @@ private:
 // an attribute the target cannot hold are ignored, as a copy by a normal user would.
 // `changeOwner` false skips the owner when the caller knows `out` already has it.
 void copyMetadata(int in, int out, const struct stat &st, bool changeOwner = true);
+// Owner (where permitted), mode and times from `st` onto the special file (FIFO, device)
+// held by the O_PATH handle `node`; such a file is never opened for data, where a device
+// would act.
+void copyNodeMetadata(int node, const struct stat &st);
 // The same for a symbolic link by path (owner and times only: links have no own mode).
 void copyLinkMetadata(const char *path, const struct stat &st);
 

@@ -2,10 +2,10 @@
 #include "fileops/job.h"
 
 #include "fileops/errortext.h"
+#include "fileops/listeditem.h"
 #include "fileops/pathtext.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -332,29 +332,44 @@ void Job::countSkipped(const std::string &path, bool failed) {
 }
 
 Job::Totals Job::countTree(const std::string &path) {
+    UniqueFd folder(open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder ? countTreeAt(folder.get(), baseName(path)) : Totals{};
+}
+
+Job::Totals Job::countTreeAt(int folder, const std::string &name) {
     Totals totals;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return totals;
     totals.items = 1;
     if (!S_ISDIR(st.st_mode)) {
         totals.bytes = S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
         return totals;
     }
-    DIR *dir = opendir(path.c_str());
-    if (!dir)
+    UniqueFd dir;
+    struct stat now;
+    if (openListed(folder, name, O_RDONLY | O_DIRECTORY, st, &dir, &now) != 0)
         return totals;
-    while (struct dirent *e = readdir(dir)) {
-        if (e->d_name[0] == '.' &&
-            (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
-            continue;
+    bool read = false;
+    for (const std::string &child : readNames(dir.get(), &read)) {
         checkpoint();
-        Totals child = countTree(joinPath(path, e->d_name));
-        totals.items += child.items;
-        totals.bytes += child.bytes;
+        Totals below = countTreeAt(dir.get(), child);
+        totals.items += below.items;
+        totals.bytes += below.bytes;
     }
-    closedir(dir);
     return totals;
+}
+
+std::vector<std::string> Job::readNames(int folder, bool *ok) {
+    std::vector<std::string> names;
+    lseek(folder, 0, SEEK_SET); // a second read starts from the beginning again
+    *ok = folderReader_.ReadFrom(folder);
+    if (*ok)
+        folderReader_.ForEach([&](const TDirEnumerator::Entry &entry) {
+            names.emplace_back(entry.Name);
+            return true;
+        });
+    return names;
 }
 
 void Job::recordMade(const std::string &from, const std::string &to) {

@@ -8,6 +8,7 @@
 #include "fileops/trashbin.h"
 #include "fileops/undojournal.h"
 #include "fileops/uniquefd.h"
+#include "search/direnumerator.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,6 +37,14 @@ struct JobStopped {
 // an answer. Sources are never changed except by a move (after the copy is durable and
 // only while the source is still what was copied), delete, trash, restore or rename. A
 // replaced item is set aside, never deleted.
+//
+// Nothing another user can reach redirects a job: below the items the user chose, every tree
+// is walked and changed through held folder handles (openat with O_NOFOLLOW, unlinkat,
+// renameat, fstatat relative to the folder an item was listed in), each opened item is
+// checked with fstat to be the one listed, and metadata is set through open handles. An item
+// found replaced by another (a link to somewhere else, say) is skipped with a message,
+// never followed, so no one can make a job read, write or delete what is not theirs. Path
+// strings serve messages and progress. One handle is held per folder level being walked.
 class Job {
 public:
     Job(JobId id, JobSpec spec, JobListener *listener, const TrashBin &trash);
@@ -69,10 +78,20 @@ private:
         // The source as it was copied; a file is deleted only while it still is that.
         bool checkVersion = false;
         struct stat version {};
+        dev_t inDevice = 0; // the folder it was listed in
+        ino_t inFolder = 0;
     };
     struct TargetRules {
         std::size_t nameMax = 255;
         bool windowsNames = false;
+    };
+    // A source item as the walk holds it: the open folder it was listed in and its name
+    // there, through which it is read, renamed or removed; the path serves messages and
+    // progress only.
+    struct Source {
+        int folder = -1;
+        std::string name;
+        std::string path;
     };
 
     // Control and reporting (job.cpp).
@@ -95,6 +114,10 @@ private:
     void report();
     void countSkipped(const std::string &path, bool failed);
     Totals countTree(const std::string &path);
+    Totals countTreeAt(int folder, const std::string &name);
+    // The names in the open folder `folder`, read from its start; *ok false (errno set) when
+    // it cannot be read.
+    std::vector<std::string> readNames(int folder, bool *ok);
     void recordMade(const std::string &from, const std::string &to);
     // Top-level items: troubles() before one, countTopItem() after it counts it as done when
     // nothing in it was skipped or failed.
@@ -106,21 +129,25 @@ private:
     void work();
     void runTransfer();
     void transferTop(const std::string &source, std::string target, bool moving);
-    void copyItem(const std::string &source, std::string target, const struct stat &st,
-                  bool recordHere, bool moving);
-    bool copyFile(const std::string &source, const std::string &target, const struct stat &st,
+    void copyItem(const Source &source, std::string target, const struct stat &st, bool recordHere,
+                  bool moving);
+    bool copyFile(const Source &source, const std::string &target, const struct stat &st,
                   bool replace, bool moving);
-    bool copyFolder(const std::string &source, const std::string &target, const struct stat &st,
+    bool copyFolder(const Source &source, const std::string &target, const struct stat &st,
                     bool replace, bool merge, bool moving);
-    bool copyLink(const std::string &source, const std::string &target, const struct stat &st,
+    bool copyLink(const Source &source, const std::string &target, const struct stat &st,
                   bool replace, bool moving);
-    bool copySpecial(const std::string &source, const std::string &target, const struct stat &st,
+    bool copySpecial(const Source &source, const std::string &target, const struct stat &st,
                      bool replace, bool moving);
-    void moveByRename(const std::string &source, std::string target, const struct stat &st,
+    void moveByRename(const Source &source, std::string target, const struct stat &st,
                       bool recordHere);
+    // Opens the listed item `source` (a folder when `flags` has O_DIRECTORY), asking while
+    // the user says retry; an item found replaced is skipped with a message. False: skipped.
+    bool openSource(const Source &source, int flags, const struct stat &listed, UniqueFd *fd,
+                    struct stat *now);
     bool placeReplacement(const std::string &temp, const std::string &target,
                           const std::string &source);
-    void finishCopiedItem(const std::string &source, bool moving);
+    void finishCopiedItem(const Source &source, bool moving);
     std::string freeName(const std::string &target, bool isFolder);
     Resolution resolveConflict(const std::string &source, const struct stat &sourceSt,
                                std::string &target, const struct stat &targetSt);
@@ -128,15 +155,17 @@ private:
     bool prepareFolder(const std::string &folder, bool create);
     const TargetRules &rulesFor(const std::string &folder);
     bool copyNeedsOwnerChange(const struct stat &st, const std::string &folder);
-    std::vector<std::string> listFolder(const std::string &path, bool *ok);
-    void queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes,
+    // The names in the open folder `folder` (`path` for questions); *ok false when it cannot
+    // be read.
+    std::vector<std::string> listFolder(int folder, const std::string &path, bool *ok);
+    void queueSourceDelete(const Source &source, bool folder, std::uint64_t bytes,
                            const struct stat *copiedVersion = nullptr);
     void flushSourceDeletes(bool askOnError);
     bool syncTargets(bool askOnError);
 
     // A moved file's source checked against what was copied (jobmovecheck.cpp).
     bool copyAgainAfterChange(int in, struct stat &st, int &rounds);
-    bool stillAsCopied(const PendingDelete &item);
+    bool stillAsCopied(int folder, const std::string &name, const PendingDelete &item);
 
     // Replace (jobreplace.cpp): the complete new item at `temp` takes the name `target`;
     // an old item there is set aside first. 0 or errno.
@@ -146,7 +175,13 @@ private:
     void putBackReplaced();
 
     void runDelete();
-    void deleteTree(const std::string &path);
+    void deleteChosen(const std::string &path);
+    void deleteTree(int folder, const std::string &name, const std::string &path);
+    // Delete one listed item of `folder`; false when another item had taken its name.
+    bool deleteFile(int folder, const std::string &name, const std::string &path,
+                    const struct stat &st);
+    bool deleteFolder(int folder, const std::string &name, const std::string &path,
+                      const struct stat &st);
     void runTrash();
     void runRestore();
     void runRename();
@@ -177,6 +212,7 @@ private:
     std::optional<ConflictChoice> folderChoiceForAll_;
     bool skipAllErrors_ = false;
     FileCopier copier_;
+    TDirEnumerator folderReader_;
     std::map<dev_t, UniqueFd> syncTargets_;
     std::map<dev_t, TargetRules> rules_;
     // The folder rulesFor last answered for: the items of one folder come one after another.

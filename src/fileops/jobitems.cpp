@@ -1,11 +1,11 @@
 // Job's single-step operations: delete, trash, restore, rename, link and new items.
 #include "fileops/errortext.h"
 #include "fileops/job.h"
+#include "fileops/listeditem.h"
 #include "fileops/partialfile.h"
 #include "fileops/pathtext.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +14,10 @@ namespace fileops {
 namespace {
 // Numbered names tried for a new item before giving up ("新建文件夹 (2)", ...).
 constexpr int MaxNewItemNames = 10000;
+// How often deleteTree looks again at a name that another item took while it was being
+// deleted: ordinary churn settles in one or two looks; someone swapping items on purpose
+// must not keep the job going round.
+constexpr int MaxDeleteLooks = 16;
 
 bool validName(const std::string &name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -22,49 +26,105 @@ bool validName(const std::string &name) {
 } // namespace
 
 void Job::runDelete() {
-    for (const std::string &source : spec_.sources) {
+    for (const std::string &raw : spec_.sources) {
         checkpoint();
         const std::uint64_t before = troubles();
-        deleteTree(cleanPath(source));
+        deleteChosen(cleanPath(raw));
         countTopItem(before);
     }
 }
 
-void Job::deleteTree(const std::string &path) {
-    checkpoint();
-    setCurrent(path);
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) { // already gone: what was asked is true
-            addDone(1, 0);
-            return;
+// The chosen item's folder is opened by its path; below it everything goes through handles.
+void Job::deleteChosen(const std::string &path) {
+    UniqueFd folder;
+    if (!attempt(path, "无法删除", true, [&] {
+            folder.reset(open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            return folder || errno == ENOENT ? 0 : errno;
+        })) {
+        countSkipped(path, true);
+        return;
+    }
+    if (!folder) { // already gone with its folder: what was asked is true
+        addDone(1, 0);
+        return;
+    }
+    deleteTree(folder.get(), baseName(path), path);
+}
+
+// Removes `name` of the open folder `folder`. A folder is opened without following links,
+// checked to be the one just looked at, emptied through its handle and removed relative to
+// `folder`: nothing put in its place or above it can lead the delete elsewhere.
+void Job::deleteTree(int folder, const std::string &name, const std::string &path) {
+    for (int look = 1;; ++look) {
+        checkpoint();
+        setCurrent(path);
+        struct stat st;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) { // already gone: what was asked is true
+                addDone(1, 0);
+                return;
+            }
+            if (!retryAfter(path, "无法删除", errno, true)) {
+                countSkipped(path, true);
+                return;
+            }
+            continue;
         }
-        if (!retryAfter(path, "无法删除", errno, true)) {
+        if (S_ISDIR(st.st_mode) ? deleteFolder(folder, name, path, st)
+                                : deleteFile(folder, name, path, st))
+            return;
+        if (look == MaxDeleteLooks) {
+            result_.message = "无法删除 " + path + "：它一再被替换";
             countSkipped(path, true);
             return;
         }
-        return deleteTree(path);
     }
-    if (S_ISDIR(st.st_mode)) {
-        bool listed = false;
-        for (const std::string &name : listFolder(path, &listed))
-            deleteTree(joinPath(path, name));
-        if (!listed) {
-            ++result_.itemsFailed;
-            return;
-        }
-        if (attempt(path, "无法删除", true,
-                    [&] { return rmdir(path.c_str()) == 0 || errno == ENOENT ? 0 : errno; }))
-            addDone(1, 0);
-        else
-            ++result_.itemsFailed;
-        return;
-    }
-    if (attempt(path, "无法删除", true,
-                [&] { return unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno; }))
-        addDone(1, S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
-    else
+}
+
+bool Job::deleteFile(int folder, const std::string &name, const std::string &path,
+                     const struct stat &st) {
+    int err = 0;
+    if (!attempt(path, "无法删除", true, [&] {
+            err = unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+            return err == EISDIR ? 0 : err;
+        })) {
         countSkipped(path, true);
+        return true;
+    }
+    if (err == EISDIR) // a folder took its name
+        return false;
+    addDone(1, S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
+    return true;
+}
+
+bool Job::deleteFolder(int folder, const std::string &name, const std::string &path,
+                       const struct stat &st) {
+    UniqueFd dir;
+    struct stat now;
+    int opened = 0;
+    if (!attempt(path, "无法删除", true, [&] {
+            opened = openListed(folder, name, O_RDONLY | O_DIRECTORY, st, &dir, &now);
+            return opened == ItemReplaced ? 0 : opened;
+        })) {
+        countSkipped(path, true);
+        return true;
+    }
+    if (opened == ItemReplaced)
+        return false;
+    bool listed = false;
+    for (const std::string &child : listFolder(dir.get(), path, &listed))
+        deleteTree(dir.get(), child, joinPath(path, child));
+    if (!listed) {
+        ++result_.itemsFailed;
+        return true;
+    }
+    if (attempt(path, "无法删除", true, [&] {
+            return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+        }))
+        addDone(1, 0);
+    else
+        ++result_.itemsFailed;
+    return true;
 }
 
 void Job::runTrash() {

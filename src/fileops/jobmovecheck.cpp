@@ -2,6 +2,8 @@
 #include "fileops/job.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace fileops {
 
@@ -31,13 +33,15 @@ bool Job::copyAgainAfterChange(int in, struct stat &st, int &rounds) {
     return true;
 }
 
-// Whether the source of a moved file may go: it is gone already, or still the version that
-// was copied. A source that changed since stays, and counts as failed.
-bool Job::stillAsCopied(const PendingDelete &item) {
+// Whether the source of a moved file, `name` in the open folder `folder`, may go: it is gone
+// already, or still the version that was copied. A source that changed since stays, and counts as
+// failed.
+bool Job::stillAsCopied(int folder, const std::string &name, const PendingDelete &item) {
     if (!item.checkVersion)
         return true;
     struct stat now;
-    if (lstat(item.path.c_str(), &now) != 0 || sameVersion(item.version, now))
+    if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        sameVersion(item.version, now))
         return true;
     result_.message = "源文件在移动期间被修改，已保留：" + item.path;
     ++result_.itemsFailed;

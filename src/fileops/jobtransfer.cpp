@@ -1,6 +1,7 @@
 // Job's copy and move: trees copied item by item; moves by rename, or copy, sync, delete.
 #include "fileops/errortext.h"
 #include "fileops/job.h"
+#include "fileops/listeditem.h"
 #include "fileops/partialfile.h"
 #include "fileops/pathtext.h"
 #include "fileops/treeremover.h"
@@ -8,9 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace fileops {
@@ -44,10 +43,6 @@ std::string realPathOf(const std::string &path) {
     return out;
 }
 
-bool sameItem(const struct stat &a, const struct stat &b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes a half-made tree when the scope is left early (cancel, error), unless released.
 class TreeGuard {
 public:
@@ -64,20 +59,10 @@ private:
     std::string path_;
 };
 
-// `name` cut to `limit` bytes without splitting a UTF-8 sequence, keeping its extension.
-std::string shortenedName(const std::string &name, std::size_t limit) {
-    std::size_t dot = name.rfind('.');
-    std::string ext = dot != std::string::npos && dot > 0 && name.size() - dot <= 16
-                          ? name.substr(dot)
-                          : std::string();
-    std::size_t keep = limit > ext.size() ? limit - ext.size() : limit;
-    std::string stem = name.substr(0, name.size() - ext.size());
-    if (stem.size() > keep) {
-        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
-            --keep;
-        stem.resize(keep);
-    }
-    return (stem + ext).substr(0, limit);
+// A path that reaches `name` through its held folder, for steps that take paths: the
+// folder's handle stands in for the path above it, so nothing there can be swapped.
+std::string heldPath(int folder, const std::string &name) {
+    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
 }
 
 } // namespace
@@ -102,12 +87,21 @@ void Job::runTransfer() {
 }
 
 void Job::transferTop(const std::string &source, std::string target, bool moving) {
+    // The chosen item's folder is opened by its path (links in it lead where the user went);
+    // below it everything goes through handles.
+    UniqueFd folder;
+    const std::string name = baseName(source);
     struct stat st;
-    if (!attempt(source, "无法读取", false,
-                 [&] { return lstat(source.c_str(), &st) == 0 ? 0 : errno; })) {
+    if (!attempt(source, "无法读取", false, [&] {
+            folder.reset(open(parentPath(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!folder)
+                return errno;
+            return fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        })) {
         countSkipped(source, true);
         return;
     }
+    const Source held{folder.get(), name, source};
     if (S_ISDIR(st.st_mode) && isSameOrInside(realPathOf(parentPath(target)), realPathOf(source))) {
         refuse(ErrorKind::IntoItself, source,
                moving ? "不能将文件夹移动到它自身或其子文件夹中"
@@ -117,96 +111,9 @@ void Job::transferTop(const std::string &source, std::string target, bool moving
     }
     struct stat folderSt;
     if (moving && stat(parentPath(target).c_str(), &folderSt) == 0 && folderSt.st_dev == st.st_dev)
-        moveByRename(source, target, st, true);
+        moveByRename(held, target, st, true);
     else
-        copyItem(source, target, st, true, moving);
-}
-
-bool Job::prepareFolder(const std::string &folder, bool create) {
-    if (create) {
-        // Undo's move back: the old folder may be gone; make the chain again.
-        for (std::size_t pos = folder.find('/', 1);; pos = folder.find('/', pos + 1)) {
-            mkdir(folder.substr(0, pos).c_str(), 0777);
-            if (pos == std::string::npos)
-                break;
-        }
-    }
-    return attempt(folder, "无法打开目标文件夹", true, [&] {
-        UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!fd)
-            return errno;
-        struct stat st;
-        if (fstat(fd.get(), &st) != 0)
-            return errno;
-        if (!syncTargets_.count(st.st_dev))
-            syncTargets_.emplace(st.st_dev, std::move(fd));
-        return 0;
-    });
-}
-
-const Job::TargetRules &Job::rulesFor(const std::string &folder) {
-    if (lastRules_ && folder == lastRulesFolder_)
-        return *lastRules_;
-    struct stat st;
-    const bool known = stat(folder.c_str(), &st) == 0;
-    const dev_t device = known ? st.st_dev : dev_t(0);
-    auto found = rules_.find(device);
-    if (found == rules_.end()) {
-        TargetRules rules;
-        struct statfs fs;
-        if (statfs(folder.c_str(), &fs) == 0) {
-            if (fs.f_namelen > 0)
-                rules.nameMax = std::size_t(fs.f_namelen);
-            rules.windowsNames = refusesWindowsCharacters(long(fs.f_type));
-        }
-        found = rules_.emplace(device, rules).first;
-    }
-    // A folder that could not be looked at is asked about again next time.
-    lastRulesFolder_ = known ? folder : std::string();
-    lastRules_ = known ? &found->second : nullptr;
-    lastFolderGroup_ = known ? st.st_gid : gid_t(0);
-    return found->second;
-}
-
-// A new file belongs to whoever runs the job; its group is the job's or, in a set-group-ID
-// folder or on a file system mounted with grpid, the folder's. When the source has that
-// owner and both groups are the same, the new file already has the source's owner.
-bool Job::copyNeedsOwnerChange(const struct stat &st, const std::string &folder) {
-    static const uid_t ownUser = geteuid();
-    static const gid_t ownGroup = getegid();
-    rulesFor(folder);
-    return lastRules_ == nullptr || st.st_uid != ownUser || st.st_gid != ownGroup ||
-           lastFolderGroup_ != ownGroup;
-}
-
-bool Job::checkName(const std::string &source, std::string &target) {
-    const TargetRules &rules = rulesFor(parentPath(target));
-    for (;;) {
-        const std::string name = baseName(target);
-        ErrorQuestion question;
-        if (rules.windowsNames && hasWindowsInvalidCharacters(name)) {
-            question.kind = ErrorKind::InvalidName;
-            question.message = "目标文件系统不接受名称中的字符 \" * : < > ? \\ | 或结尾的点和空格";
-            question.suggestedName = windowsSafeName(name);
-        } else if (name.size() > rules.nameMax) {
-            question.kind = ErrorKind::NameTooLong;
-            question.errorNumber = ENAMETOOLONG;
-            question.message = "名称太长，目标文件系统不接受";
-            question.suggestedName = shortenedName(name, rules.nameMax);
-        } else {
-            return true;
-        }
-        question.path = source;
-        question.canRetry = false;
-        question.canRename = true;
-        result_.message = question.message;
-        ErrorAnswer answer = askError(question);
-        if (answer.choice != ErrorChoice::Rename || answer.newName.empty() ||
-            answer.newName.find('/') != std::string::npos || answer.newName == "." ||
-            answer.newName == "..")
-            return false;
-        target = joinPath(parentPath(target), answer.newName);
-    }
+        copyItem(held, target, st, true, moving);
 }
 
 std::string Job::freeName(const std::string &target, bool isFolder) {
@@ -270,8 +177,9 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
     throw JobStopped{JobOutcome::Cancelled, {}};
 }
 
-void Job::copyItem(const std::string &source, std::string target, const struct stat &st,
-                   bool recordHere, bool moving) {
+void Job::copyItem(const Source &item, std::string target, const struct stat &st, bool recordHere,
+                   bool moving) {
+    const std::string &source = item.path;
     checkpoint();
     setCurrent(source);
     if (!checkName(source, target)) {
@@ -310,31 +218,29 @@ void Job::copyItem(const std::string &source, std::string target, const struct s
     }
     bool made;
     if (S_ISDIR(st.st_mode))
-        made = copyFolder(source, target, st, replace, merge, moving) && !merge;
+        made = copyFolder(item, target, st, replace, merge, moving) && !merge;
     else if (S_ISREG(st.st_mode))
-        made = copyFile(source, target, st, replace, moving);
+        made = copyFile(item, target, st, replace, moving);
     else if (S_ISLNK(st.st_mode))
-        made = copyLink(source, target, st, replace, moving);
+        made = copyLink(item, target, st, replace, moving);
     else
-        made = copySpecial(source, target, st, replace, moving);
+        made = copySpecial(item, target, st, replace, moving);
     if (made && recordHere)
         recordMade(source, target);
 }
 
-bool Job::copyFile(const std::string &source, const std::string &target,
-                   const struct stat &listedSt, bool replace, bool moving) {
-    struct stat st = listedSt; // the version being copied
-    int rounds = 0;
+bool Job::copyFile(const Source &item, const std::string &target, const struct stat &listed,
+                   bool replace, bool moving) {
+    const std::string &source = item.path;
+    int rounds = 0; // copies of a moved file that changed while it was copied
     for (;;) {
-        const std::uint64_t size = std::uint64_t(st.st_size);
+        // Opened anew on every try, so a retry copies the source as it is now (a mode the
+        // user just fixed, a size that changed).
         UniqueFd in;
-        if (!attempt(source, "无法读取", false, [&] {
-                in.reset(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-                return in ? 0 : errno;
-            })) {
-            countSkipped(source, true);
+        struct stat st;
+        if (!openSource(item, O_RDONLY, listed, &in, &st))
             return false;
-        }
+        const std::uint64_t size = std::uint64_t(st.st_size);
         PartialFile out;
         if (!attempt(target, "无法写入", true,
                      [&] { return out.open(parentPath(target), 0600); })) {
@@ -376,7 +282,7 @@ bool Job::copyFile(const std::string &source, const std::string &target,
         if (err == 0) {
             addDone(1, size > copied ? size - copied : 0);
             if (moving)
-                queueSourceDelete(source, false, size, &st);
+                queueSourceDelete(item, false, size, &st);
             return true;
         }
         out.discard();
@@ -389,27 +295,44 @@ bool Job::copyFile(const std::string &source, const std::string &target,
     }
 }
 
-std::vector<std::string> Job::listFolder(const std::string &path, bool *ok) {
-    std::vector<std::string> names;
-    DIR *dir = nullptr;
-    *ok = attempt(path, "无法读取文件夹", false, [&] {
-        dir = opendir(path.c_str());
-        return dir ? 0 : errno;
-    });
-    if (!*ok)
-        return names;
-    while (struct dirent *e = readdir(dir)) {
-        if (e->d_name[0] == '.' &&
-            (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
-            continue;
-        names.emplace_back(e->d_name);
+bool Job::openSource(const Source &source, int flags, const struct stat &listed, UniqueFd *fd,
+                     struct stat *now) {
+    int opened = 0;
+    const bool folder = (flags & O_DIRECTORY) != 0;
+    if (!attempt(source.path, folder ? "无法读取文件夹" : "无法读取", false, [&] {
+            opened = openListed(source.folder, source.name, flags, listed, fd, now);
+            return opened == ItemReplaced ? 0 : opened;
+        })) {
+        countSkipped(source.path, true);
+        return false;
     }
-    closedir(dir);
+    if (opened != ItemReplaced)
+        return true;
+    // Someone put another item (a link, say) in its place after it was listed: copying that
+    // could hand out what its owner may not read.
+    result_.message = "已跳过 " + source.path + "：复制时它被替换了";
+    addDone(1, S_ISREG(listed.st_mode) ? std::uint64_t(listed.st_size) : 0);
+    ++result_.itemsFailed;
+    return false;
+}
+
+std::vector<std::string> Job::listFolder(int folder, const std::string &path, bool *ok) {
+    std::vector<std::string> names;
+    *ok = attempt(path, "无法读取文件夹", false, [&] {
+        names = readNames(folder, ok);
+        return *ok ? 0 : errno;
+    });
     return names;
 }
 
-bool Job::copyFolder(const std::string &source, const std::string &target, const struct stat &st,
+bool Job::copyFolder(const Source &item, const std::string &target, const struct stat &listedSt,
                      bool replace, bool merge, bool moving) {
+    const std::string &source = item.path;
+    // Held while its items are copied: they are opened through it, never by path.
+    UniqueFd in;
+    struct stat st;
+    if (!openSource(item, O_RDONLY | O_DIRECTORY, listedSt, &in, &st))
+        return false;
     std::string made = target;
     if (!merge) {
         if (replace)
@@ -425,7 +348,7 @@ bool Job::copyFolder(const std::string &source, const std::string &target, const
     TreeGuard guard(replace ? made : std::string());
     addDone(1, 0);
     bool listed = false;
-    const std::vector<std::string> names = listFolder(source, &listed);
+    const std::vector<std::string> names = listFolder(in.get(), source, &listed);
     if (!listed) {
         ++result_.itemsFailed;
         if (!merge && !replace)
@@ -434,18 +357,19 @@ bool Job::copyFolder(const std::string &source, const std::string &target, const
     }
     for (const std::string &name : names) {
         checkpoint();
-        const std::string child = joinPath(source, name);
+        const Source child{in.get(), name, joinPath(source, name)};
         struct stat childSt;
-        if (!attempt(child, "无法读取", false,
-                     [&] { return lstat(child.c_str(), &childSt) == 0 ? 0 : errno; })) {
+        if (!attempt(child.path, "无法读取", false, [&] {
+                return fstatat(in.get(), name.c_str(), &childSt, AT_SYMLINK_NOFOLLOW) == 0 ? 0
+                                                                                           : errno;
+            })) {
             ++result_.itemsFailed;
             continue;
         }
         copyItem(child, joinPath(made, name), childSt, merge, moving);
     }
     if (!merge) {
-        UniqueFd out(open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        UniqueFd in(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd out(open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (out)
             copyMetadata(in.get(), out.get(), st);
     }
@@ -459,16 +383,22 @@ bool Job::copyFolder(const std::string &source, const std::string &target, const
         guard.release();
     }
     if (moving)
-        queueSourceDelete(source, true, 0);
+        queueSourceDelete(item, true, 0);
     return true;
 }
 
-bool Job::copyLink(const std::string &source, const std::string &target, const struct stat &st,
+bool Job::copyLink(const Source &item, const std::string &target, const struct stat &listed,
                    bool replace, bool moving) {
+    const std::string &source = item.path;
+    // The link itself, opened without following it, is what gets read.
+    UniqueFd link;
+    struct stat st;
+    if (!openSource(item, O_PATH, listed, &link, &st))
+        return false;
     std::string linkTarget;
     if (!attempt(source, "无法读取", false, [&] {
             std::string buffer(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-            ssize_t n = readlink(source.c_str(), buffer.data(), buffer.size());
+            ssize_t n = readlinkat(link.get(), "", buffer.data(), buffer.size());
             if (n < 0)
                 return errno;
             linkTarget.assign(buffer.data(), std::size_t(n));
@@ -486,12 +416,13 @@ bool Job::copyLink(const std::string &source, const std::string &target, const s
     copyLinkMetadata(at.c_str(), st);
     if (replace && !placeReplacement(at, target, source))
         return false;
-    finishCopiedItem(source, moving);
+    finishCopiedItem(item, moving);
     return true;
 }
 
-bool Job::copySpecial(const std::string &source, const std::string &target, const struct stat &st,
+bool Job::copySpecial(const Source &item, const std::string &target, const struct stat &st,
                       bool replace, bool moving) {
+    const std::string &source = item.path;
     if (S_ISSOCK(st.st_mode)) {
         // A socket belongs to the program listening on it; a copy would be meaningless.
         result_.message = "已跳过套接字：" + source;
@@ -511,17 +442,17 @@ bool Job::copySpecial(const std::string &source, const std::string &target, cons
             countSkipped(source, true);
             return false;
         }
-        return copySpecial(source, target, st, replace, moving);
+        return copySpecial(item, target, st, replace, moving);
     }
-    if (lchown(at.c_str(), st.st_uid, st.st_gid) != 0) {
-        // Not permitted: the new item stays the job runner's.
-    }
-    chmod(at.c_str(), st.st_mode & 07777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    // Owner, mode and times go through a handle on the node, checked to be the one just made.
+    UniqueFd node(open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat made;
+    if (node && fstat(node.get(), &made) == 0 && (made.st_mode & S_IFMT) == (st.st_mode & S_IFMT) &&
+        made.st_rdev == st.st_rdev && made.st_uid == geteuid())
+        copyNodeMetadata(node.get(), st);
     if (replace && !placeReplacement(at, target, source))
         return false;
-    finishCopiedItem(source, moving);
+    finishCopiedItem(item, moving);
     return true;
 }
 
@@ -541,14 +472,15 @@ bool Job::placeReplacement(const std::string &temp, const std::string &target,
 }
 
 // A link or special file is done as one item; a moved one's source goes with the next sync.
-void Job::finishCopiedItem(const std::string &source, bool moving) {
+void Job::finishCopiedItem(const Source &source, bool moving) {
     addDone(1, 0);
     if (moving)
         queueSourceDelete(source, false, 0);
 }
 
-void Job::moveByRename(const std::string &source, std::string target, const struct stat &st,
+void Job::moveByRename(const Source &item, std::string target, const struct stat &st,
                        bool recordHere) {
+    const std::string &source = item.path;
     checkpoint();
     setCurrent(source);
     if (!checkName(source, target)) {
@@ -556,7 +488,7 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
         return;
     }
     for (;;) {
-        int err = renameNoReplace(source, target);
+        int err = renameNoReplaceAt(item.folder, item.name, target);
         if (err == 0) {
             addDone(1, 0);
             if (recordHere)
@@ -580,18 +512,23 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
             if (resolution == Resolution::Proceed)
                 continue;
             if (resolution == Resolution::Merge) {
+                UniqueFd folder;
+                struct stat now;
+                if (!openSource(item, O_RDONLY | O_DIRECTORY, st, &folder, &now))
+                    return;
                 bool listed = false;
-                for (const std::string &name : listFolder(source, &listed)) {
-                    const std::string child = joinPath(source, name);
+                for (const std::string &name : listFolder(folder.get(), source, &listed)) {
                     struct stat childSt;
-                    if (lstat(child.c_str(), &childSt) == 0)
-                        moveByRename(child, joinPath(target, name), childSt, true);
+                    if (fstatat(folder.get(), name.c_str(), &childSt, AT_SYMLINK_NOFOLLOW) == 0)
+                        moveByRename({folder.get(), name, joinPath(source, name)},
+                                     joinPath(target, name), childSt, true);
                 }
-                rmdir(source.c_str()); // stays when something in it was skipped
+                // Stays when something in it was skipped.
+                unlinkat(item.folder, item.name.c_str(), AT_REMOVEDIR);
                 addDone(1, 0);
                 return;
             }
-            err = swapIntoPlace(source, target);
+            err = swapIntoPlace(heldPath(item.folder, item.name), target);
             if (err == 0) {
                 addDone(1, 0);
                 if (recordHere)
@@ -600,7 +537,7 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
             }
         }
         if (err == EXDEV) {
-            copyItem(source, target, st, recordHere, true);
+            copyItem(item, target, st, recordHere, true);
             return;
         }
         if (!retryAfter(source, "无法移动", err, false)) {
@@ -610,9 +547,14 @@ void Job::moveByRename(const std::string &source, std::string target, const stru
     }
 }
 
-void Job::queueSourceDelete(const std::string &path, bool folder, std::uint64_t bytes,
+void Job::queueSourceDelete(const Source &source, bool folder, std::uint64_t bytes,
                             const struct stat *copiedVersion) {
-    PendingDelete item{path, folder, copiedVersion != nullptr, {}};
+    // The folder it was listed in is remembered by identity, not trusted by path: by the time
+    // of the delete someone may have put a link in the path's place.
+    struct stat in;
+    if (fstat(source.folder, &in) != 0)
+        in = {};
+    PendingDelete item{source.path, folder, copiedVersion != nullptr, {}, in.st_dev, in.st_ino};
     if (copiedVersion)
         item.version = *copiedVersion;
     pending_.push_back(std::move(item));
@@ -630,11 +572,31 @@ void Job::flushSourceDeletes(bool askOnError) {
     // The copies must be on the disk before their sources go.
     if (!syncTargets(askOnError))
         return;
+    // Items of one folder come one after another: its handle serves them all.
+    std::string folderPath;
+    UniqueFd folder;
+    int openError = 0;
     for (const PendingDelete &item : batch) {
-        if (!stillAsCopied(item))
+        const std::string parent = parentPath(item.path);
+        if (parent != folderPath || !folder) {
+            folderPath = parent;
+            folder.reset(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            openError = folder ? 0 : errno;
+        }
+        struct stat st;
+        if (openError == ENOENT)
+            continue; // gone with its folder
+        if (!folder || fstat(folder.get(), &st) != 0 || st.st_dev != item.inDevice ||
+            st.st_ino != item.inFolder) {
+            result_.message = "未删除源项目 " + item.path + "：它所在的文件夹已被替换";
+            ++result_.itemsFailed;
             continue;
-        int rc = item.folder ? rmdir(item.path.c_str()) : unlink(item.path.c_str());
-        if (rc == 0 || errno == ENOENT || (item.folder && (errno == ENOTEMPTY || errno == EEXIST)))
+        }
+        const std::string name = baseName(item.path);
+        if (!stillAsCopied(folder.get(), name, item))
+            continue;
+        if (unlinkat(folder.get(), name.c_str(), item.folder ? AT_REMOVEDIR : 0) == 0 ||
+            errno == ENOENT || (item.folder && (errno == ENOTEMPTY || errno == EEXIST)))
             continue;
         result_.message = errorMessage("无法删除源项目", errno);
         ++result_.itemsFailed;

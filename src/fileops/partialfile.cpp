@@ -22,14 +22,18 @@ std::string temporaryNameIn(const std::string &folder) {
 }
 
 int renameNoReplace(const std::string &from, const std::string &to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return renameNoReplaceAt(AT_FDCWD, from, to);
+}
+
+int renameNoReplaceAt(int fromFolder, const std::string &from, const std::string &to) {
+    if (renameat2(fromFolder, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
         return err;
     // No RENAME_NOREPLACE here: a hard link fails atomically when the name is taken.
-    if (link(from.c_str(), to.c_str()) == 0) {
-        unlink(from.c_str());
+    if (linkat(fromFolder, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+        unlinkat(fromFolder, from.c_str(), 0);
         return 0;
     }
     if (errno == EEXIST)
@@ -38,7 +42,7 @@ int renameNoReplace(const std::string &from, const std::string &to) {
     struct stat st;
     if (lstat(to.c_str(), &st) == 0)
         return EEXIST;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return renameat(fromFolder, from.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
 }
 
 PartialFile::~PartialFile() {

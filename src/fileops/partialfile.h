@@ -43,5 +43,7 @@ std::string temporaryNameIn(const std::string &folder);
 // rename() that never replaces: renameat2(RENAME_NOREPLACE), with a link-based or checked
 // fallback on file systems without it. 0 or errno.
 int renameNoReplace(const std::string &from, const std::string &to);
+// The same for the item `from` of the open folder `fromFolder` (AT_FDCWD: a path).
+int renameNoReplaceAt(int fromFolder, const std::string &from, const std::string &to);
 
 } // namespace fileops

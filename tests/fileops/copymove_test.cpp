@@ -164,6 +164,26 @@ TEST(CopyMove, MergeFoldersAndApplyToAll) {
     EXPECT_FALSE(exists(dir.path("dst/box/b (2).txt")));
 }
 
+TEST(CopyMove, MoveWithinOneFileSystemMergesAndReplaces) {
+    TempDir dir;
+    writeFile(dir.folder("src/box/inner") + "/a.txt", "new a");
+    writeFile(dir.path("src/box/only-new.txt"), "new only");
+    writeFile(dir.folder("dst/box/inner") + "/a.txt", "old a");
+    writeFile(dir.path("dst/box/only-old.txt"), "old only");
+    Engine engine(dir);
+    engine.listener.onConflict = [](const ConflictQuestion &q) {
+        return ConflictAnswer{q.canMerge ? ConflictChoice::Merge : ConflictChoice::Replace, false};
+    };
+    JobResult r = engine.run(spec(Operation::Move, {dir.path("src/box")}, dir.path("dst")));
+    EXPECT_EQ(r.outcome, JobOutcome::Done) << r.message;
+    EXPECT_EQ(r.itemsFailed, 0u);
+    EXPECT_EQ(readFile(dir.path("dst/box/inner/a.txt")), "new a");
+    EXPECT_EQ(readFile(dir.path("dst/box/only-new.txt")), "new only");
+    EXPECT_EQ(readFile(dir.path("dst/box/only-old.txt")), "old only");
+    EXPECT_FALSE(exists(dir.path("src/box")));
+    EXPECT_EQ(partialFilesBelow(dir.root()), "");
+}
+
 TEST(CopyMove, ReplaceFolderByFileKeepsOldUntilNewIsComplete) {
     TempDir dir;
     writeFile(dir.folder("src") + "/item", "file");
@@ -252,6 +272,22 @@ TEST(CopyMove, PathsEndingInDotOrDotDotAreRefusedUntouched) {
         EXPECT_EQ(signature(dir.root()), before) << operationText(c.operation);
     }
     EXPECT_TRUE(engine.listener.conflicts.empty());
+}
+
+TEST(CopyMove, PseudoFilesOfSizeZeroCopyTheirContent) {
+    TempDir dir;
+    Engine engine(dir);
+    for (const char *name : {"/proc/version", "/proc/self/cmdline"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        if (lstat(name, &st) != 0 || st.st_size != 0)
+            GTEST_SKIP() << name << " is not a size-0 pseudo file here";
+        const std::string copy = dir.path(fileops::baseName(name));
+        JobResult r = engine.run(spec(Operation::Copy, {name}, dir.root()));
+        EXPECT_EQ(r.outcome, JobOutcome::Done) << r.message;
+        EXPECT_NE(readFile(copy), "");
+        EXPECT_EQ(readFile(copy), readFile(name));
+    }
 }
 
 TEST(CopyMove, NewItemsGetUniqueNames) {

@@ -273,6 +273,12 @@ TEST(Faults, UnreadableSourceIsSkippedOrRetried) {
         EXPECT_EQ(readFile(dir.path("dst/a.txt")), "a");
         EXPECT_EQ(readFile(dir.path("dst/c.txt")), "c");
         EXPECT_EQ(exists(dir.path("dst/secret.txt")), retry);
+        if (retry) { // the copy has the mode the user gave the source, not the one it had
+            struct stat st;
+            ASSERT_EQ(lstat(dir.path("dst/secret.txt").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u);
+            EXPECT_EQ(readFile(dir.path("dst/secret.txt")), "secret");
+        }
         EXPECT_EQ(partialFilesBelow(dir.root()), "");
     }
 }
