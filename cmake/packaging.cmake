@@ -23,6 +23,16 @@ install(CODE [[
          "Exec=${CMAKE_INSTALL_PREFIX}/${XZ_BINDIR}/xingzhou\n")
     message(STATUS "Installing: ${_services}/xingzhou-filemanager1.service")
 ]])
+# A stripped install (the package) also drops the compiler's .comment and .note sections, as
+# Debian's own packaging tools do.
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(_program xingzhou xingzhou-find)
+            execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${XZ_BINDIR}/${_program}")
+        endforeach()
+    endif()
+]])
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/skin/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xingzhou/skin FILES_MATCHING PATTERN "*.kezskin")
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

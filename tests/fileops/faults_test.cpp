@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <signal.h>
 #include <sys/mount.h>
@@ -47,16 +48,18 @@ std::string randomData(std::size_t size, unsigned seed) {
     return data;
 }
 
-// relative path -> content of every regular file below `root`.
+// relative path -> content of every regular file below `root` (links not followed, unreadable
+// folders passed over). Walked in process: a forked find costs seconds under the sanitizers.
 std::map<std::string, std::string> filesBelow(const std::string &root) {
+    namespace fs = std::filesystem;
     std::map<std::string, std::string> out;
-    std::string list = shell("cd '" + root + "' 2>/dev/null && find . -type f -print0");
-    for (std::size_t pos = 0; pos < list.size();) {
-        std::size_t end = list.find('\0', pos);
-        std::string rel = list.substr(pos + 2, end - pos - 2);
-        out[rel] = readFile(root + "/" + rel);
-        pos = end + 1;
-    }
+    std::error_code error;
+    for (fs::recursive_directory_iterator
+             it(root, fs::directory_options::skip_permission_denied, error),
+         end;
+         !error && it != end; it.increment(error))
+        if (it->symlink_status(error).type() == fs::file_type::regular)
+            out[it->path().lexically_relative(root).string()] = readFile(it->path().string());
     return out;
 }
 
