@@ -125,7 +125,8 @@ bool HasOpen(pid_t pid, const std::string &path) {
 }
 
 // No signal `signal` waits for delivery to the process or one of its threads.
-bool SignalDelivered(pid_t pid, int signal) {
+// Unused where the interrupt test is left out (ThreadSanitizer builds).
+[[maybe_unused]] bool SignalDelivered(pid_t pid, int signal) {
     const unsigned long long bit = 1ULL << (signal - 1);
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
