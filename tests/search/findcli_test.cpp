@@ -54,6 +54,14 @@ Output RunCommand(const std::string &command, const std::string &locale = "C") {
     return result;
 }
 
+// A shell prefix that closes handles 3 to 9, which a test runner may have left open.
+std::string CloseInheritedHandles() {
+    std::string prefix = "exec";
+    for (int fd = 3; fd <= 9; ++fd)
+        prefix += " " + std::to_string(fd) + ">&-";
+    return prefix + "; ";
+}
+
 // The program sits in the build folder: XZ_BUILD_DIR, else the folder of this test program.
 std::string ProgramPath() {
     const char *dir = std::getenv("XZ_BUILD_DIR");
@@ -402,10 +410,11 @@ TEST(FindCommandLine, UnreadableFilesAreReportedAndAnError) {
     ::chmod(tree.Path("a").c_str(), 0755);
     const std::string search = " --name '*.txt' --phrase needle --location " + Quote(tree.Root());
 
-    // Three standard handles and the folder's: no handle is left for any file.
+    // Three standard handles and the folder's: no handle is left for any file. Handles the
+    // test runner passed down (ctest's) are closed first, or the loader itself finds none.
     for (const std::string mode : {"", " --threaded"}) {
-        const Output ours = RunCommand("prlimit --nofile=4 " + FindProgram() + mode +
-                                       " --no-subfolders" + search + "a/");
+        const Output ours = RunCommand(CloseInheritedHandles() + "prlimit --nofile=4 " +
+                                       FindProgram() + mode + " --no-subfolders" + search + "a/");
         EXPECT_EQ(ours.status, 2) << mode << ours.err;
         EXPECT_EQ(ours.out, "") << mode;
         for (const char *name : {"open.txt", "secret.txt", "hay.txt"})
