@@ -56,8 +56,10 @@ const char *const kUnreadAttributes[] = {
 // UTF-16 and UTF-8; a file without one is read as Western single-byte text and, for a phrase
 // beyond ASCII, also as UTF-8. GB18030/GBK has no such road, so its Chinese is not found.
 const char *const kPhraseHint =
-    "查找文件内容：UTF-8、UTF-16（带字节顺序标记）及西文单字节文本（Windows-1252）；"
-    "GB18030/GBK 编码文件中的中文找不到。只查普通文件，不查文件夹。";
+    "查 UTF-8、UTF-16 及西文单字节文本；GB18030/GBK 文件中的中文查不到，文件夹不查。";
+const char *const kPhraseToolTip =
+    "UTF-16 文件须带字节顺序标记；无标记的文件按西文单字节（Windows-1252）读，"
+    "文字含中文等非 ASCII 字符时也按 UTF-8 读。只查普通文件。";
 
 template <typename W> W *named(W *widget, const char *name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -184,7 +186,7 @@ QWidget *Tkezsearchform::createNamePage() {
     grid->addWidget(new QLabel(QStringLiteral("包含文字："), page), 5, 0, 1, 4);
     kezPhrase_ = named(new QLineEdit(page), "kezPhrase");
     kezPhrase_->setPlaceholderText(QStringLiteral("空：不查文件内容"));
-    kezPhrase_->setToolTip(QString::fromUtf8(kPhraseHint));
+    kezPhrase_->setToolTip(QString::fromUtf8(kPhraseToolTip));
     connect(kezPhrase_, &QLineEdit::returnPressed, this, [this] { kezFindButton_->click(); });
     grid->addWidget(kezPhrase_, 6, 0, 1, 4);
     kezNegate_ = named(new QCheckBox(QStringLiteral("排除文字"), page), "kezNegate");
@@ -197,7 +199,7 @@ QWidget *Tkezsearchform::createNamePage() {
     grid->addWidget(kezWholeWord_, 7, 1);
     grid->addWidget(kezCaseSensitive_, 7, 2);
     auto *hint = named(new QLabel(QString::fromUtf8(kPhraseHint), page), "kezPhraseHint");
-    hint->setWordWrap(true);
+    hint->setToolTip(QString::fromUtf8(kPhraseToolTip));
     grid->addWidget(hint, 8, 0, 1, 4);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(9, 1);
