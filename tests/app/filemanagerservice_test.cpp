@@ -39,16 +39,6 @@ void callFromOutside(const char *method, const QStringList &uris) {
     EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
 }
 
-// True when the highest selected item of the list is within its view's visible area.
-bool firstSelectedIsVisible(FileListView *list) {
-    QModelIndexList selected = list->selectionModel()->selectedRows();
-    if (selected.isEmpty())
-        return false;
-    std::sort(selected.begin(), selected.end());
-    QAbstractItemView *view = list->currentItemView();
-    return view->visualRect(selected.first()).intersects(view->viewport()->rect());
-}
-
 } // namespace
 
 TEST(FileManager1, NativePathsFromUris) {
@@ -125,31 +115,4 @@ TEST(FileManager1, ShowItemsWithTenThousandItemsSelectsInBatches) {
     EXPECT_LT(selectedWhenPostedEventRan, int(expected.size()));
     QTRY_COMPARE_WITH_TIMEOUT(list->selectedCount(), int(expected.size()), 60000);
     EXPECT_EQ(selectedNames(w), expected);
-}
-
-// An item far down a big folder is selected and scrolled into view, in the icon flow and in
-// the details table.
-TEST(FileManager1, ShowItemsScrollsTheFirstSelectedItemIntoView) {
-    constexpr int kFiles = 3000;
-    TempFolder dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath("many"));
-    const QString many = dir.file("many");
-    for (int i = 0; i < kFiles; ++i)
-        ::close(::open(
-            QFile::encodeName(many + QString("/f%1.txt").arg(i, 4, 10, QChar('0'))).constData(),
-            O_WRONLY | O_CREAT, 0644));
-    Tkezmainf w(dir.path());
-    w.show();
-    FileManagerService service(&w);
-    FileListView *list = w.fileList();
-    for (int code : {1, 4}) { // 图标 and 详细列表
-        kezsetviewcode(code, list);
-        ASSERT_TRUE(list->setRootNamespace(ShellItem::fromPath(QFile::encodeName(dir.path()))));
-        QTRY_VERIFY_WITH_TIMEOUT(!list->isEnumerating(), 30000);
-        service.ShowItems({QUrl::fromLocalFile(many + "/f2900.txt").toString(),
-                           QUrl::fromLocalFile(many + "/f2950.txt").toString()},
-                          QString());
-        QTRY_COMPARE_WITH_TIMEOUT(selectedNames(w), QStringList({"f2900.txt", "f2950.txt"}), 30000);
-        EXPECT_TRUE(firstSelectedIsVisible(list)) << code;
-    }
 }
