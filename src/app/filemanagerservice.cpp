@@ -168,6 +168,7 @@ void FileManagerService::selectPending() {
 void FileManagerService::selectNextBatch() {
     if (pendingRanges_.isEmpty() || !window_)
         return;
+    const bool firstBatch = appliedRanges_.isEmpty();
     for (int taken = 0; taken < kSelectionBatchRanges && !pendingRanges_.isEmpty(); ++taken) {
         const QItemSelectionRange range = pendingRanges_.takeFirst();
         if (range.isValid()) // rows removed or re-listed since are left out
@@ -181,6 +182,9 @@ void FileManagerService::selectNextBatch() {
         window_->fileList()->selectionModel()->select(appliedRanges_,
                                                       QItemSelectionModel::ClearAndSelect);
     }
+    // The first batch holds the highest item; later batches leave the view where it is.
+    if (firstBatch)
+        window_->fileList()->scrollToFirstSelected();
     if (pendingRanges_.isEmpty())
         appliedRanges_.clear();
     else

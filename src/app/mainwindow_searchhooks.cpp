@@ -21,11 +21,13 @@ void Tkezmainf::kezbtnsearchClick() {
     form->resultList()->setFileWork(fileWork_);
     form->resultList()->setMessageSink(
         [this](const QString &text, int kind) { kezshowmessage(text, kind); });
-    form->setFolderOpener([this](const ShellItem &folder) {
+    form->setFolderOpener([this](const ShellItem &folder, const QByteArray &selectName) {
         if (navigator_)
             navigator_->openFolder(folder);
         else if (list_)
             list_->setRootNamespace(folder);
+        if (list_ && !selectName.isEmpty() && list_->rootFolder() == folder)
+            list_->selectWhenListed(selectName);
     });
     prefillSearchWindow(form);
     setSearchWindow(form);
@@ -58,8 +60,8 @@ void Tkezmainf::setSearchWindowTransparency(bool blend, int opacity) {
 }
 
 void Tkezmainf::closeSearchWindow() {
-    // Closing stops a running search and waits for its worker; a search on the window's own
-    // thread ends first and then closes the window itself.
+    // The program ends: a running search's worker is stopped and waited for; a search on the
+    // window's own thread ends first and then closes the window itself.
     if (kezsearchform)
-        kezsearchform->close();
+        kezsearchform->closeForExit();
 }

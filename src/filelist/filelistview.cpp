@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -89,7 +90,9 @@ FileListView::FileListView(QWidget *parent)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
             &FileListView::rememberSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &FileListView::restoreSelection);
+    connect(model_, &FileListModel::enumFinished, this, &FileListView::selectPendingName);
     connect(model_, &FileListModel::rootChanged, this, [this] {
+        pendingSelectName_.clear();
         rememberedSelection_.clear();
         rememberedNames_.clear();
         delegate_->clearThumbnails();
@@ -336,6 +339,38 @@ void FileListView::selectAll() {
         }
     }
     selection_->select(all, QItemSelectionModel::ClearAndSelect);
+}
+
+void FileListView::selectWhenListed(const QByteArray &nativeName) {
+    pendingSelectName_ = nativeName;
+    if (!isEnumerating())
+        selectPendingName();
+}
+
+void FileListView::selectPendingName() {
+    if (pendingSelectName_.isEmpty())
+        return;
+    const QByteArray name = std::exchange(pendingSelectName_, QByteArray());
+    for (int row = 0; row < model_->itemCount(); ++row) {
+        if (model_->itemAt(row).nativeName() != name)
+            continue;
+        const QModelIndex proxy = presentation_->mapFromSource(model_->index(row, 0));
+        if (!proxy.isValid())
+            return;
+        selection_->setCurrentIndex(proxy, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+        scrollToFirstSelected();
+        return;
+    }
+}
+
+void FileListView::scrollToFirstSelected() {
+    int first = -1;
+    for (const QItemSelectionRange &range : selection_->selection())
+        if (range.left() == 0 && (first < 0 || range.top() < first))
+            first = range.top();
+    if (first >= 0)
+        currentItemView()->scrollTo(presentation_->index(first, 0));
 }
 
 void FileListView::rememberSelection() {

@@ -76,6 +76,11 @@ public:
     void selectItem(int index, bool selected = true);
     void clearSelection();
     void selectAll();
+    // Selects the item named `nativeName` (alone) once the current listing is complete, at once
+    // when it is, and scrolls it into view; another folder before then forgets it.
+    void selectWhenListed(const QByteArray &nativeName);
+    // Scrolls the view so that the highest selected item is visible.
+    void scrollToFirstSelected();
 
     // --- views ---
     void setView(xz::ListViewStyle style);
@@ -146,6 +151,7 @@ private:
     void rememberSelection();
     void restoreSelection();
     int sourceRow(const QModelIndex &proxyIndex) const;
+    void selectPendingName();
 
     FileListModel *model_;
     ListPresentationModel *presentation_;
@@ -159,6 +165,7 @@ private:
     xz::ListViewStyle style_ = xz::ListViewStyle::Tile;
     QList<QByteArray> rememberedSelection_;
     QSet<QByteArray> rememberedNames_; // their names, a cheap first test per row
+    QByteArray pendingSelectName_;     // selectWhenListed's item, until the listing is complete
 };
 
 // Applies a view code to the list: 1..7 set the style, any other code changes nothing.

@@ -82,9 +82,14 @@ void ResultItemMenu::openContainingFolder() {
     const QList<int> rows = view_->selectedRows();
     if (rows.isEmpty())
         return;
-    const ShellItem folder = ShellItem::fromPath(view_->model()->folderAt(rows.first()));
-    if (folder.exists())
-        emit view_->openFolderRequested(folder);
+    const int row = rows.first();
+    const ShellItem folder = ShellItem::fromPath(view_->model()->folderAt(row));
+    if (!folder.exists())
+        return;
+    // The hit's name is what follows its folder (and the slash) in its path.
+    const QByteArray path = view_->model()->pathAt(row);
+    const qsizetype slash = path.lastIndexOf('/');
+    emit view_->openFolderRequested(folder, slash < 0 ? QByteArray() : path.mid(slash + 1));
 }
 
 QMimeData *ResultItemMenu::clipboardData(const QList<QByteArray> &paths, bool cut) {

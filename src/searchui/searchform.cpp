@@ -52,6 +52,15 @@ const char *const kUnreadAttributes[] = {
     "kezattrNotContentIndexed", "kezattrEncrypted",    "kezattrVirtual",
 };
 
+// What the phrase search looks in, after the engine's rules: the byte-order mark decides
+// UTF-16 and UTF-8; a file without one is read as Western single-byte text and, for a phrase
+// beyond ASCII, also as UTF-8. GB18030/GBK has no such road, so its Chinese is not found.
+const char *const kPhraseHint =
+    "查 UTF-8、UTF-16 及西文单字节文本；GB18030/GBK 文件中的中文查不到，文件夹不查。";
+const char *const kPhraseToolTip =
+    "UTF-16 文件须带字节顺序标记；无标记的文件按西文单字节（Windows-1252）读，"
+    "文字含中文等非 ASCII 字符时也按 UTF-8 读。只查普通文件。";
+
 template <typename W> W *named(W *widget, const char *name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -113,9 +122,9 @@ Tkezsearchform::Tkezsearchform(QWidget *parent)
         keztreeopenfolderChecked();
     });
     connect(kezlistviewfind_, &SearchResultView::openFolderRequested, this,
-            [this](const ShellItem &folder) {
+            [this](const ShellItem &folder, const QByteArray &selectName) {
                 if (folderOpener_)
-                    folderOpener_(folder);
+                    folderOpener_(folder, selectName);
             });
     applyTimer_.setSingleShot(true);
     connect(&applyTimer_, &QTimer::timeout, this, &Tkezsearchform::applyPendingHits);
@@ -160,37 +169,40 @@ QWidget *Tkezsearchform::createNamePage() {
     kezfilename_->addItems({"*.exe", "*.txt", "*.doc", "*.ppt", "*.xls", "*.rar;*.zip;*.7z"});
     kezfilename_->setEditText(QStringLiteral("*.jpg"));
     kezfilename_->setInsertPolicy(QComboBox::NoInsert);
+    // Typing is never completed in the box ("*" stays "*"); the history is in the drop-down.
+    kezfilename_->setCompleter(nullptr);
     // Enter in the name box presses the search button (a disabled one stays unpressed).
     connect(kezfilename_->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { kezFindButton_->click(); });
     grid->addWidget(kezfilename_, 1, 0, 1, 4);
     grid->addWidget(
-        new QLabel(
-            QStringLiteral("查找路径(路径最后结束符为\"\\\"，如：d:\\   多个路径用  ；号隔开)"),
-            page),
+        new QLabel(QStringLiteral("查找路径(如：/home/用户名/文档   多个路径用 ；号隔开)"), page),
         2, 0, 1, 4);
     kezpath_ = named(new QLineEdit(page), "kezpath");
     grid->addWidget(kezpath_, 3, 0, 1, 4);
     kezSubfolders_ = named(new QCheckBox(QStringLiteral("包含子目录"), page), "kezSubfolders");
     kezSubfolders_->setChecked(true);
     grid->addWidget(kezSubfolders_, 4, 0, 1, 4);
-    auto *phraseLabel = new QLabel(QStringLiteral("包含文字(仅对英文及数字有效)"), page);
-    phraseLabel->setEnabled(false);
-    grid->addWidget(phraseLabel, 5, 0, 1, 4);
-    auto *phrase = named(new QLineEdit(page), "kezPhrase");
-    phrase->setText(QStringLiteral("暂时只支持英文及数字，暂不开放此功能"));
-    phrase->setEnabled(false);
-    grid->addWidget(phrase, 6, 0, 1, 4);
-    const char *const boxes[][2] = {{"kezNegate", "排除文字"},
-                                    {"kezWholeWord", "全字匹配"},
-                                    {"kezCaseSenstitive", "区分大小写"}};
-    for (int i = 0; i < 3; ++i) {
-        auto *box = named(new QCheckBox(QString::fromUtf8(boxes[i][1]), page), boxes[i][0]);
-        box->setEnabled(false);
-        grid->addWidget(box, 7, i);
-    }
+    grid->addWidget(new QLabel(QStringLiteral("包含文字："), page), 5, 0, 1, 4);
+    kezPhrase_ = named(new QLineEdit(page), "kezPhrase");
+    kezPhrase_->setPlaceholderText(QStringLiteral("空：不查文件内容"));
+    kezPhrase_->setToolTip(QString::fromUtf8(kPhraseToolTip));
+    connect(kezPhrase_, &QLineEdit::returnPressed, this, [this] { kezFindButton_->click(); });
+    grid->addWidget(kezPhrase_, 6, 0, 1, 4);
+    kezNegate_ = named(new QCheckBox(QStringLiteral("排除文字"), page), "kezNegate");
+    kezNegate_->setToolTip(QStringLiteral("找不含这段文字的文件"));
+    kezWholeWord_ = named(new QCheckBox(QStringLiteral("全字匹配"), page), "kezWholeWord");
+    kezWholeWord_->setToolTip(QStringLiteral("文字前后不能紧挨字母或数字"));
+    kezCaseSensitive_ =
+        named(new QCheckBox(QStringLiteral("区分大小写"), page), "kezCaseSenstitive");
+    grid->addWidget(kezNegate_, 7, 0);
+    grid->addWidget(kezWholeWord_, 7, 1);
+    grid->addWidget(kezCaseSensitive_, 7, 2);
+    auto *hint = named(new QLabel(QString::fromUtf8(kPhraseHint), page), "kezPhraseHint");
+    hint->setToolTip(QString::fromUtf8(kPhraseToolTip));
+    grid->addWidget(hint, 8, 0, 1, 4);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(8, 1);
+    grid->setRowStretch(9, 1);
     return page;
 }
 
@@ -404,18 +416,24 @@ void Tkezsearchform::FormShow() {
 
 void Tkezsearchform::closeEvent(QCloseEvent *event) {
     if (kezsearchfile_ && kezsearchfile_->Busy()) {
+        // The engine is told to stop and the window goes at once: waiting here for the worker
+        // (or for the walk below us in caller's-thread mode) would freeze the program while it
+        // leaves a slow folder. The close follows once the engine has finished.
         kezsearchfile_->Abort();
-        if (!threadedRun_) {
-            // The walk runs below us on this thread; the close follows once it has returned.
-            closeAfterSearch_ = true;
-            event->ignore();
-            return;
-        }
-        // Stops the worker and waits for it; no finish event follows.
-        kezsearchfile_.reset();
+        closeAfterSearch_ = true;
+        hide();
+        FormClose();
+        event->ignore();
+        return;
     }
     FormClose();
     QWidget::closeEvent(event);
+}
+
+void Tkezsearchform::closeForExit() {
+    if (kezsearchfile_ && kezsearchfile_->Busy() && threadedRun_)
+        kezsearchfile_.reset(); // stops the worker and waits for it; no finish event follows
+    close();
 }
 
 void Tkezsearchform::FormClose() {
@@ -469,7 +487,7 @@ void Tkezsearchform::setErrorReporter(std::function<void(const QString &)> repor
     errorReporter_ = std::move(reporter);
 }
 
-void Tkezsearchform::setFolderOpener(std::function<void(const ShellItem &)> opener) {
+void Tkezsearchform::setFolderOpener(FolderOpener opener) {
     folderOpener_ = std::move(opener);
 }
 

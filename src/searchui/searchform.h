@@ -36,8 +36,8 @@ class TFindFile;
 // hit events, which go into a SearchHitBuffer; the window takes them in batches, at once for
 // the first ones and then at most every kApplyIntervalMs, so one queued wake-up is in flight
 // however fast hits come. The finish handler takes what is left before it counts, so the
-// summary's counts are the engine's. Closing the window during a search stops the engine and
-// waits for its worker; in caller's-thread mode the close waits until the walk has returned.
+// summary's counts are the engine's. Closing the window during a search tells the engine to
+// stop and hides the window at once; it closes for good when the engine's finish arrives.
 //
 // The window deletes itself when closed. Only one exists at a time (`SearchWindowOpen`,
 // `kezsearchform`); the main window creates it through kezbtnsearchClick.
@@ -60,8 +60,10 @@ public:
     // Errors of the framework and the engine (an invalid number in a size box). Default: a
     // message box.
     void setErrorReporter(std::function<void(const QString &)> reporter);
-    // Where a folder opened from the result list is shown (the main window's list).
-    void setFolderOpener(std::function<void(const ShellItem &)> opener);
+    // Where a folder opened from the result list is shown (the main window's list), with the
+    // native name of the item to select there (empty for none).
+    using FolderOpener = std::function<void(const ShellItem &folder, const QByteArray &name)>;
+    void setFolderOpener(FolderOpener opener);
 
     // Pre-fills the window from the main list's selection: ticks `paths` in the tree, scrolls
     // the tree to `selectedPath` with the other branches collapsed, puts the joined paths into
@@ -89,6 +91,9 @@ public:
     void FindButtonClick();
     void StopButtonClick();
     void keztreeopenfolderChecked();
+    // Closes when the program ends: a threaded search is stopped and its worker waited for
+    // here, since no finish may arrive any more; a caller's-thread search closes as close() does.
+    void closeForExit();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -135,6 +140,10 @@ private:
     QComboBox *kezfilename_ = nullptr;
     QLineEdit *kezpath_ = nullptr;
     QCheckBox *kezSubfolders_ = nullptr;
+    QLineEdit *kezPhrase_ = nullptr;
+    QCheckBox *kezNegate_ = nullptr;
+    QCheckBox *kezWholeWord_ = nullptr;
+    QCheckBox *kezCaseSensitive_ = nullptr;
     QPlainTextEdit *kezFilters_ = nullptr;
     QLineEdit *kezSizeMinEdit_ = nullptr;
     QLineEdit *kezSizeMaxEdit_ = nullptr;
@@ -166,7 +175,7 @@ private:
     bool alphaBlend_ = false;
     int alphaBlendValue_ = 255;
     MessageSink messageSink_;
-    std::function<void(const ShellItem &)> folderOpener_;
+    FolderOpener folderOpener_;
     std::function<void(const QString &)> errorReporter_;
 };
 

@@ -124,6 +124,19 @@ bool Tkezsearchform::fillCriteria() {
     }
     files.SetFilters(filters);
 
+    // The same phrase and options as xingzhou-find's --phrase, --negate, --whole-word and
+    // --case-sensitive; an empty phrase tests no content.
+    TContentCriteria &content = criteria.Content();
+    content.SetPhrase(utf8(kezPhrase_->text()));
+    TContentSearchOptions options;
+    if (kezCaseSensitive_->isChecked())
+        options.Include(csoCaseSensitive);
+    if (kezWholeWord_->isChecked())
+        options.Include(csoWholeWord);
+    if (kezNegate_->isChecked())
+        options.Include(csoNegate);
+    content.SetOptions(options);
+
     TAttributesCriteria &attributes = criteria.Attributes();
     attributes.SetAttributeStatus(
         1, TFileAttributeStatus(CheckStateToAttributeStatus(kezattrReadonly_->checkState())));
@@ -272,6 +285,12 @@ void Tkezsearchform::kezsearchfileSearchFinish() {
     kezstopbutton_->setEnabled(false);
     kezFindButton_->setEnabled(true);
     kezlistviewfind_->setSortingEnabled(true);
+    // A close asked for during a threaded search happens now (caller's-thread mode closes
+    // in FindButtonClick once Execute has returned).
+    if (closeAfterSearch_ && threadedRun_) {
+        closeAfterSearch_ = false;
+        close();
+    }
 }
 
 void Tkezsearchform::StopButtonClick() {

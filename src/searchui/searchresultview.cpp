@@ -240,7 +240,7 @@ bool SearchResultView::openRow(int row) {
         return false;
     }
     if (item.isFolder()) {
-        emit openFolderRequested(item);
+        emit openFolderRequested(item, QByteArray());
         return true;
     }
     // The application gets a URI made from the path's bytes, so a name that is not UTF-8 opens.

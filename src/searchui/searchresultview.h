@@ -71,7 +71,8 @@ public:
     const RenamePrompt &renamePrompt() const { return renamePrompt_; }
 
 signals:
-    void openFolderRequested(const ShellItem &folder);
+    // `selectName`: the native name of the item to select and show there; empty for none.
+    void openFolderRequested(const ShellItem &folder, const QByteArray &selectName);
 
 private:
     void shareModelAndSelection(QAbstractItemView *view);

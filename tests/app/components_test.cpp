@@ -4,8 +4,8 @@
 #include "app/balloonpopup.h"
 #include "app/mainwindow.h"
 #include "filelist/filelistview.h"
-#include "platform/testdesktopapps.h"
 #include "fileopsui/fileoperations.h"
+#include "platform/testdesktopapps.h"
 
 #include <QAction>
 #include <QActionGroup>

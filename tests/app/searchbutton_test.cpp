@@ -3,9 +3,16 @@
 
 #include "app/mainwindow.h"
 #include "filelist/filelistview.h"
+#include "search/findfile.h"
+#include "searchui/resultitemmenu.h"
 #include "searchui/searchform.h"
+#include "searchui/searchresultmodel.h"
+#include "searchui/searchresultview.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -94,4 +101,39 @@ TEST(SearchButton, PrefillsFromTheSelectionOnlyWhenItsFirstItemIsAFolder) {
         kezsearchform->close();
         ASSERT_TRUE(QTest::qWaitFor([] { return kezsearchform.isNull(); }, 2000));
     }
+}
+
+// 打开所在文件夹 opens the hit's folder in the main list with the hit selected, also far down
+// a folder of many files.
+TEST(SearchButton, OpenContainingFolderSelectsTheHit) {
+    TempFolder dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("many"));
+    const QString many = dir.file("many");
+    for (int i = 0; i < 3000; ++i) {
+        QFile f(many + QString("/f%1.txt").arg(i, 4, 10, QChar('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Tkezmainf w(dir.path());
+    w.show();
+    w.fileList()->clearSelection();
+    clickSearch(w);
+    ASSERT_FALSE(kezsearchform.isNull());
+    kezsearchform->findChild<QComboBox *>("kezfilename")->setEditText("f2900.txt");
+    kezsearchform->findChild<QLineEdit *>("kezpath")->setText(many);
+    kezsearchform->FindButtonClick();
+    SearchResultView *hits = kezsearchform->resultList();
+    QTRY_VERIFY_WITH_TIMEOUT(!kezsearchform->engine().Busy() && hits->model()->itemCount() == 1,
+                             30000);
+    hits->selectionModel()->select(hits->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ResultItemMenu menu(hits);
+    menu.findChild<QAction *>("kezfindopenfolder")->trigger();
+
+    FileListView *list = w.fileList();
+    QTRY_VERIFY_WITH_TIMEOUT(list->rootFolder().nativePath() == QFile::encodeName(many) &&
+                                 !list->isEnumerating() && list->selectedCount() == 1,
+                             30000);
+    EXPECT_EQ(list->firstSelectedItem().displayName(), "f2900.txt");
+    kezsearchform->close();
+    EXPECT_TRUE(QTest::qWaitFor([] { return kezsearchform.isNull(); }, 5000));
 }

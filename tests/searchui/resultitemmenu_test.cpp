@@ -48,11 +48,16 @@ TEST(ResultItemMenu, OffersTheCommandsForTheSelectedHits) {
     EXPECT_EQ(captions, QStringList({"打开", "打开所在文件夹", "剪切", "复制", "删除(off)",
                                      "重命名(off)", "属性"}));
     QList<ShellItem> opened;
+    QByteArray selectName;
     QObject::connect(w.form->resultList(), &SearchResultView::openFolderRequested,
-                     [&](const ShellItem &folder) { opened.append(folder); });
+                     [&](const ShellItem &folder, const QByteArray &name) {
+                         opened.append(folder);
+                         selectName = name;
+                     });
     menu.findChild<QAction *>("kezfindopenfolder")->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().nativePath(), QFile::encodeName(tree.root()));
+    EXPECT_EQ(selectName, "a.txt");
 }
 
 // Delete and rename work on hits where they were found, through the file work: a question

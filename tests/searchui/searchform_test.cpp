@@ -24,6 +24,24 @@ QString text(KezStr id) {
     return QString::fromUtf8(kezstr(id));
 }
 
+// Calls `seen` when `target` receives an event of `type` (before the target handles it).
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject *target, QEvent::Type type, std::function<void()> seen)
+        : type_(type), seen_(std::move(seen)) {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == type_)
+            seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
+
 } // namespace
 
 TEST(SearchForm, OpensWithTheControlsInTheirInitialState) {
@@ -41,12 +59,23 @@ TEST(SearchForm, OpensWithTheControlsInTheirInitialState) {
     EXPECT_TRUE(w.child<QLineEdit>("kezpath")->text().isEmpty());
     EXPECT_TRUE(w.child<QCheckBox>("kezSubfolders")->isChecked());
     auto *phrase = w.child<QLineEdit>("kezPhrase");
-    EXPECT_FALSE(phrase->isEnabled());
-    EXPECT_EQ(phrase->text(), "暂时只支持英文及数字，暂不开放此功能");
+    EXPECT_TRUE(phrase->isEnabled());
+    EXPECT_TRUE(phrase->text().isEmpty());
     for (const char *name : {"kezNegate", "kezWholeWord", "kezCaseSenstitive"}) {
-        EXPECT_FALSE(w.child<QCheckBox>(name)->isEnabled()) << name;
+        EXPECT_TRUE(w.child<QCheckBox>(name)->isEnabled()) << name;
         EXPECT_FALSE(w.child<QCheckBox>(name)->isChecked()) << name;
     }
+    // The hint says which encodings are searched and which are not; the path example is a
+    // Linux path.
+    const QString hint = w.child<QLabel>("kezPhraseHint")->text();
+    for (const char *word : {"UTF-8", "UTF-16", "GB18030"})
+        EXPECT_TRUE(hint.contains(QLatin1String(word))) << word;
+    bool linuxExample = false;
+    for (QLabel *label : w.form->findChildren<QLabel *>()) {
+        EXPECT_FALSE(label->text().contains("d:\\")) << label->text().toStdString();
+        linuxExample = linuxExample || label->text().contains("如：/home/");
+    }
+    EXPECT_TRUE(linuxExample);
     const QString today = QDate::currentDate().toString("yyyy/MM/dd");
     for (const char *kind : {"Created", "Modified", "Accessed"})
         for (const char *bound : {"Before", "After"}) {
@@ -320,6 +349,8 @@ TEST(SearchForm, StopShowsStoppingThenTheAbortTextWithTheCountsReached) {
     EXPECT_FALSE(idle.form->engine().Aborted());
 }
 
+// A close during a search tells the engine to stop and hides the window at once, without
+// waiting for the worker; the window goes for good once the engine's finish has arrived.
 TEST(SearchForm, ClosingDuringASearchStopsTheEngineAndTheWindowGoes) {
     TempTree tree;
     for (int i = 0; i < 2000; ++i)
@@ -329,13 +360,63 @@ TEST(SearchForm, ClosingDuringASearchStopsTheEngineAndTheWindowGoes) {
         w.setNames("");
         w.setPath(tree.root());
         w.setThreaded(threaded);
-        QTimer::singleShot(0, w.form, [&] { w.form->close(); });
+        bool busyAtClose = false;
+        bool hiddenAtClose = false;
+        bool abortedAtClose = false;
+        // The state the window is deleted in: the engine idle, its finish shown.
+        bool finishedBeforeDestroyed = false;
+        QString statusAtDelete;
+        EventWatch watch(w.form, QEvent::DeferredDelete, [&] {
+            finishedBeforeDestroyed = !w.form->engine().Busy();
+            statusAtDelete = w.form->statusPanel1();
+        });
+        auto closeNow = [&] {
+            busyAtClose = w.form->engine().Busy();
+            w.form->close();
+            hiddenAtClose = !w.form->isVisible();
+            abortedAtClose = w.form->engine().Aborted();
+        };
+        if (!threaded)
+            QTimer::singleShot(0, w.form, closeNow);
         w.child<QPushButton>("kezFindButton")->click();
         if (threaded)
-            w.form->close();
+            closeNow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.isNull(); }, 10000)) << threaded;
         EXPECT_FALSE(SearchWindowOpen);
+        if (busyAtClose) {
+            EXPECT_TRUE(hiddenAtClose) << threaded;
+            EXPECT_TRUE(abortedAtClose) << threaded;
+            EXPECT_TRUE(statusAtDelete.startsWith(text(KezStr::SearchAborted))) << threaded;
+        }
+        EXPECT_TRUE(finishedBeforeDestroyed) << threaded;
     }
+}
+
+// The program's end does not wait for a finish event: the worker is stopped and joined.
+TEST(SearchForm, ClosingForTheProgramsEndJoinsTheWorker) {
+    TempTree tree;
+    for (int i = 0; i < 2000; ++i)
+        tree.file(QStringLiteral("d%1/f").arg(i));
+    SearchWindow w;
+    w.setNames("");
+    w.setPath(tree.root());
+    w.child<QPushButton>("kezFindButton")->click();
+    w.form->closeForExit();
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_FALSE(SearchWindowOpen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.isNull(); }, 10000));
+}
+
+// Typing in the name box is never completed from the drop-down's history.
+TEST(SearchForm, TypingANameIsNotCompletedInline) {
+    SearchWindow w;
+    auto *names = w.child<QComboBox>("kezfilename");
+    names->lineEdit()->selectAll();
+    QTest::keyClick(names->lineEdit(), Qt::Key_Asterisk, Qt::NoModifier);
+    EXPECT_EQ(names->currentText(), "*");
+    QTest::keyClicks(names->lineEdit(), ".t");
+    EXPECT_EQ(names->currentText(), "*.t");
+    EXPECT_EQ(names->count(), 6);
 }
 
 TEST(SearchForm, EnterInTheNameBoxStartsTheSearch) {
