@@ -3,6 +3,8 @@
 
 #include "fileopsui/fileoperations.h"
 
+#include <algorithm>
+
 namespace {
 
 // The job's error for the caller: the engine's own text when the job did not do everything.
@@ -51,6 +53,14 @@ void EngineFileWork::copy(const Paths &sources, const QByteArray &targetFolder, 
 }
 
 void EngineFileWork::move(const Paths &sources, const QByteArray &targetFolder, Done done) {
+    const bool allTrashed =
+        !sources.isEmpty() && std::all_of(sources.begin(), sources.end(), [this](const auto &path) {
+            return operations_->isTrashed(path);
+        });
+    if (allTrashed) {
+        restoreTo(sources, targetFolder, std::move(done));
+        return;
+    }
     followDone(operations_->move(sources, targetFolder), std::move(done));
 }
 
@@ -79,6 +89,24 @@ FileWork::Paths EngineFileWork::untrashable(const Paths &sources) const {
 
 void EngineFileWork::deletePermanently(const Paths &sources, Done done) {
     followDone(operations_->deletePermanently(sources), std::move(done));
+}
+
+void EngineFileWork::restore(const Paths &trashedItems, Done done) {
+    followDone(operations_->restore(trashedItems), std::move(done));
+}
+
+void EngineFileWork::restoreTo(const Paths &trashedItems, const QByteArray &folder, Done done) {
+    followDone(operations_->restoreTo(trashedItems, folder), std::move(done));
+}
+
+void EngineFileWork::emptyTrash(Done done) {
+    const quint64 job = operations_->emptyTrash();
+    if (job == 0) { // nothing in any trash: done already
+        if (done)
+            done({});
+        return;
+    }
+    followDone(job, std::move(done));
 }
 
 void EngineFileWork::rename(const QByteArray &path, const QByteArray &newName, Done done) {

@@ -89,6 +89,7 @@ const ButtonDef kButtons[] = {
     {"kezbtnup", "向上", "kezactup", "go-up", QStyle::SP_FileDialogToParent},
     {"kezbtnrefresh", "刷新", "kezactrefresh", "view-refresh", QStyle::SP_BrowserReload},
     {"kezbtndel", "删除", "kezactdel", "edit-delete", QStyle::SP_TrashIcon},
+    {"kezbtnrestore", "还原", "", "edit-undo", QStyle::SP_DialogResetButton}, // 回收站 only
     {"kezbtnrename", "重命名", "kezactrename", "edit-rename|insert-text",
      QStyle::SP_FileDialogDetailedView},
     {"kezbtncut", "剪切", "kezactcut", "edit-cut", QStyle::SP_DialogDiscardButton},

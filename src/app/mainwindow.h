@@ -184,6 +184,7 @@ private:
     QWidget *createFileList();
     QWidget *createFileListWidget(); // mainwindow_filelisthooks.cpp
     void createFileCommands();       // mainwindow_filelisthooks.cpp
+    void bindRestoreButton();        // mainwindow_filelisthooks.cpp
     void createDropTargets();        // mainwindow_filelisthooks.cpp
     void createStatusBar();
     void createNonVisualComponents();

@@ -17,6 +17,7 @@
 #include "filelist/propertiesdialog.h"
 #include "filelist/renamedialog.h"
 #include "filelist/selectiontools.h"
+#include "filelist/trashcommands.h"
 #include "navigation/drivebar.h"
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
@@ -112,6 +113,7 @@ void Tkezmainf::createFileCommands() {
     bind("kezmenucopycaptionwithpath", [tools] { tools->kezmenucopycaptionwithpathClick(); });
 
     new ListContextMenus(this, list_, fileCommands_, this);
+    bindRestoreButton();
     bind("kezactrename", [this] {
         Tkezrenamef::kezactrenameExecute(
             list_, fileWork_, findChild<QAction *>("kezmenushowext")->isChecked(),
@@ -187,4 +189,16 @@ void Tkezmainf::createDropTargets() {
         const QByteArray path = button ? DriveBar::rootPathOf(button) : QByteArray();
         return path.startsWith('/') ? path : QByteArray();
     });
+}
+
+// 还原 sits beside 删除 while the list shows 回收站.
+void Tkezmainf::bindRestoreButton() {
+    auto *restore = findChild<QToolButton *>("kezbtnrestore");
+    if (!restore)
+        return;
+    TrashCommands *trash = fileCommands_->trashCommands();
+    connect(restore, &QToolButton::clicked, trash, &TrashCommands::restoreSelected);
+    restore->setVisible(trash->showsTrash());
+    connect(list_, &FileListView::rootChanged, restore,
+            [restore, trash] { restore->setVisible(trash->showsTrash()); });
 }

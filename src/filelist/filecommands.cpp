@@ -1,5 +1,6 @@
 // FileCommands: the six file actions, their checks and balloons, undo, terminal, list keys.
 #include "filelist/filecommands.h"
+#include "filelist/trashcommands.h"
 
 #include "core/kezstr.h"
 #include "filelist/filelistmodel.h"
@@ -50,6 +51,9 @@ FileCommands::FileCommands(const Parts &parts, QObject *parent)
     rename_ = new InPlaceRename(
         parts_.list, parts_.work,
         [this](const QString &message, int kind) { showMessage(message, kind); }, this);
+    trash_ = new TrashCommands(
+        parts_.window, parts_.list, parts_.work,
+        [this](const QString &question) { return ask(question); }, this);
     bindActions();
     for (QAbstractItemView *view : list_->itemViews())
         view->installEventFilter(this);
@@ -261,7 +265,8 @@ void FileCommands::selectedFilesDelete(bool permanent) {
     for (const ShellItem &item : items)
         if (!item.canDelete())
             return;
-    if (permanent)
+    // What 回收站 shows is in a trash already: deleting it there is for good.
+    if (permanent || trash_->showsTrash())
         deleteItems(items);
     else
         trashItems(items);

@@ -15,6 +15,7 @@ class InPlaceRename;
 class QAbstractItemView;
 class QAction;
 class QWidget;
+class TrashCommands;
 
 // The everyday commands of the main window on the file list: the six actions (复制, 剪切,
 // 粘贴, 粘贴为快捷方式, 删除, 属性) with their first-item checks and refusal balloons, 撤销,
@@ -60,8 +61,9 @@ public:
     // Pastes the clipboard's files into `folder` (the shown folder when invalid).
     void pasteFromClipboard(const ShellItem &folder = ShellItem());
     void pasteAsShortcut(const ShellItem &folder = ShellItem());
-    // Moves the selected items to the trash after the confirmation (permanent: deletes them
-    // for good after its own confirmation); nothing when one of them may not be deleted.
+    // Moves the selected items to the trash after the confirmation (permanent, or in 回收站:
+    // deletes them for good after its own confirmation); nothing when one of them may not be
+    // deleted.
     void selectedFilesDelete(bool permanent);
     // In-place rename of the focused item (F2).
     void beginRename();
@@ -78,6 +80,8 @@ public:
     }
 
     InPlaceRename *inPlaceRename() const { return rename_; }
+    // 还原, 还原到… and 清空回收站 on the list's selection while it shows 回收站.
+    TrashCommands *trashCommands() const { return trash_; }
     FileWork *work() const { return parts_.work; }
     const Parts &parts() const { return parts_; }
 
@@ -112,6 +116,7 @@ private:
     Parts parts_;
     QPointer<FileListView> list_;
     InPlaceRename *rename_ = nullptr;
+    TrashCommands *trash_ = nullptr;
 };
 
 // Message kinds of kezshowmessage.

@@ -43,6 +43,17 @@ public:
         return {};
     }
     virtual void deletePermanently(const Paths &sources, Done done = {}) = 0;
+    // Trashed items (paths inside a trash's files/) back to their original places, or into
+    // `folder` under their original names; never over an existing item. Empties every trash.
+    // Without an engine behind them these refuse.
+    virtual void restore(const Paths &trashedItems, Done done = {}) {
+        refuse(trashedItems, std::move(done));
+    }
+    virtual void restoreTo(const Paths &trashedItems, const QByteArray &folder, Done done = {}) {
+        Q_UNUSED(folder);
+        refuse(trashedItems, std::move(done));
+    }
+    virtual void emptyTrash(Done done = {}) { refuse({}, std::move(done)); }
     // Renames within the item's folder; a taken name is refused, never replaced.
     virtual void rename(const QByteArray &path, const QByteArray &newName, Done done = {}) = 0;
     // A new folder or file in `folder` named `name`, or the next free "name (2)" form;
@@ -52,6 +63,16 @@ public:
     // What undo() would undo ("复制 3 项"), empty when nothing can be undone.
     virtual QString undoText() const = 0;
     virtual void undo() = 0;
+
+protected:
+    void refuse(const Paths &items, Done done) {
+        Q_UNUSED(items);
+        const QString message = QStringLiteral("无法对回收站执行此操作");
+        if (done)
+            done(message);
+        else
+            emit failed(message);
+    }
 
 signals:
     // After undoText() changed (a job finished or was undone).

@@ -7,6 +7,7 @@
 #include "filelist/filework.h"
 #include "filelist/inplacerename.h"
 #include "filelist/listpresentationmodel.h"
+#include "filelist/trashcommands.h"
 #include "platform/desktopapps.h"
 #include "platform/fileclipboard.h"
 #include "platform/specialfolders.h"
@@ -94,6 +95,11 @@ QMenu *ListContextMenus::buildBackgroundMenu() {
                 menu->addAction(entry);
     }
     menu->addSeparator();
+    if (commands_->trashCommands()->showsTrash()) {
+        connect(addEntry(menu, "kezmenuemptytrash", "清空回收站"), &QAction::triggered,
+                commands_->trashCommands(), &TrashCommands::emptyTrash);
+        menu->addSeparator();
+    }
     addNewMenu(menu);
     QAction *terminal = addEntry(menu, "kezmenuterminalhere", "在终端中打开");
     const ShellItem root = list_->rootFolder();
@@ -186,6 +192,8 @@ QMenu *ListContextMenus::buildItemMenu(const ShellItem &item) {
     if (item.isFileSystem() && !item.isFolder())
         addOpenWithMenu(menu, item);
     menu->addSeparator();
+    if (commands_->trashCommands()->showsTrash())
+        addRestoreEntries(menu);
     connect(addEntry(menu, "kezitemcut", "剪切"), &QAction::triggered, commands_,
             &FileCommands::kezactcutExecute);
     connect(addEntry(menu, "kezitemcopy", "复制"), &QAction::triggered, commands_,
@@ -223,6 +231,15 @@ QMenu *ListContextMenus::buildItemMenu(const ShellItem &item) {
     connect(addEntry(menu, "keziteminfo", "属性"), &QAction::triggered, commands_,
             &FileCommands::kezactinfoExecute);
     return menu;
+}
+
+void ListContextMenus::addRestoreEntries(QMenu *menu) {
+    TrashCommands *trash = commands_->trashCommands();
+    connect(addEntry(menu, "kezitemrestore", "还原"), &QAction::triggered, trash,
+            &TrashCommands::restoreSelected);
+    connect(addEntry(menu, "kezitemrestoreto", "还原到…"), &QAction::triggered, trash,
+            &TrashCommands::restoreSelectedTo);
+    menu->addSeparator();
 }
 
 void ListContextMenus::addOpenWithMenu(QMenu *menu, const ShellItem &item) {

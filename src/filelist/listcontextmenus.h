@@ -20,6 +20,7 @@ class QWidget;
 // On a right click on an item: 打开, 打开方式 (the applications for its type), 剪切, 复制,
 // 粘贴 (into a folder item), 粘贴为快捷方式, 删除, 重命名 (in place), 添加到标签 and
 // 在终端中打开 (folders), 属性. Entries run the same commands as the tool buttons.
+// In 回收站 the item menu begins with 还原 and 还原到…, and the background menu has 清空回收站.
 // The menus are built anew for each click. User-interface thread only.
 class ListContextMenus : public QObject {
     Q_OBJECT
@@ -45,6 +46,7 @@ private:
     void showMenuAt(QWidget *viewport, const QPoint &position);
     void addNewMenu(QMenu *menu);
     void addOpenWithMenu(QMenu *menu, const ShellItem &item);
+    void addRestoreEntries(QMenu *menu);
     void pressButton(const char *name);
 
     QPointer<QWidget> window_;

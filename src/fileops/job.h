@@ -176,6 +176,8 @@ private:
 
     void runDelete();
     void deleteChosen(const std::string &path);
+    void eraseTrashed(const std::string &path);
+    std::string restoreDestination(const std::string &trashed, const TrashedItem &item) const;
     void deleteTree(int folder, const std::string &name, const std::string &path);
     // Delete one listed item of `folder`; false when another item had taken its name.
     bool deleteFile(int folder, const std::string &name, const std::string &path,

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fileops {
@@ -29,8 +30,29 @@ void Job::runDelete() {
     for (const std::string &raw : spec_.sources) {
         checkpoint();
         const std::uint64_t before = troubles();
-        deleteChosen(cleanPath(raw));
+        const std::string path = cleanPath(raw);
+        TrashedItem trashed;
+        if (trash_.describe(path, &trashed))
+            eraseTrashed(path);
+        else
+            deleteChosen(path);
         countTopItem(before);
+    }
+}
+
+// A trashed item goes with its .trashinfo, or the trash would list an entry for nothing.
+void Job::eraseTrashed(const std::string &path) {
+    setCurrent(path);
+    for (;;) {
+        TrashError error;
+        if (trash_.erase(path, &error)) {
+            addDone(1, 0);
+            return;
+        }
+        if (!retryAfter(path, "无法彻底删除", error.errorNumber ? error.errorNumber : EIO, true)) {
+            countSkipped(path, true);
+            return;
+        }
     }
 }
 
@@ -177,30 +199,57 @@ void Job::runRestore() {
             addDone(1, 0);
             continue;
         }
+        std::string destination = restoreDestination(trashed, item);
+        bool elsewhere = !spec_.targetFolder.empty();
         for (;;) {
             TrashError error;
-            if (trash_.restore(trashed, &error)) {
-                prepareFolder(parentPath(item.originalPath), false);
-                recordMade(trashed, item.originalPath);
+            const bool restored = elsewhere ? trash_.restoreTo(trashed, destination, &error)
+                                            : trash_.restore(trashed, &error);
+            if (restored) {
+                prepareFolder(parentPath(destination), false);
+                recordMade(trashed, destination);
                 ++result_.itemsDone;
                 break;
             }
-            // A taken original place is not a fault that retrying mends by itself, but the
-            // user may have moved the other item away meanwhile.
+            // A taken place is never replaced: the user may retry (after moving the other
+            // item away) or give the restored item a free name beside it.
             ErrorQuestion question;
             question.kind =
                 error.errorNumber == EEXIST ? ErrorKind::Io : errorKindOf(error.errorNumber, true);
-            question.path = item.originalPath;
+            question.path = destination;
             question.errorNumber = error.errorNumber;
             question.message = error.message;
+            question.canRetry = error.errorNumber != 0;
+            if (error.errorNumber == EEXIST) {
+                struct stat st;
+                const bool folder = lstat(trashed.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                question.canRename = true;
+                question.suggestedName = baseName(freeName(destination, folder));
+            }
             result_.message = error.message;
-            if (askError(question).choice != ErrorChoice::Retry) {
+            const ErrorAnswer answer = askError(question);
+            if (answer.choice == ErrorChoice::Rename && question.canRename &&
+                validName(answer.newName)) {
+                destination = joinPath(parentPath(destination), answer.newName);
+                elsewhere = true;
+            } else if (answer.choice != ErrorChoice::Retry || !question.canRetry) {
                 ++result_.itemsFailed;
                 break;
             }
         }
         addDone(1, 0);
     }
+}
+
+// The original place, or with a target folder the original name inside it. An item whose
+// recorded place is refused keeps its name in the trash: the recorded name is not trusted.
+std::string Job::restoreDestination(const std::string &trashed, const TrashedItem &item) const {
+    if (spec_.targetFolder.empty())
+        return item.originalPath;
+    std::string name = item.pathRefused ? std::string() : baseName(item.originalPath);
+    if (!validName(name))
+        name = baseName(cleanPath(trashed));
+    return joinPath(cleanPath(spec_.targetFolder), name);
 }
 
 void Job::runRename() {

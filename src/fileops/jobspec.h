@@ -13,9 +13,10 @@ enum class Operation {
     Copy,            // sources into targetFolder (or onto targetPaths)
     Move,            // sources into targetFolder (or onto targetPaths)
     Link,            // a symbolic link to each source in targetFolder ("paste as shortcut")
-    Delete,          // sources removed for good
+    Delete,          // sources removed for good (a trashed item with its .trashinfo)
     Trash,           // sources moved to the trash of their volume
-    Restore,         // trashed items (paths inside a trash's files/) put back where they were
+    Restore,         // trashed items (paths inside a trash's files/) put back where they were,
+                     // or into targetFolder under their original names when it is given
     Rename,          // sources[0] renamed to `name` in its own folder (or to targetPaths[0])
     NewFolder,       // a folder named `name` (made unique) in targetFolder
     NewFile,         // an empty file named `name` (made unique) in targetFolder

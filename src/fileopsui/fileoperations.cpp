@@ -7,7 +7,10 @@
 #include "fileopsui/jobbridge.h"
 #include "fileopsui/progresswindow.h"
 
+#include <QSet>
 #include <QWidget>
+
+#include <dirent.h>
 
 using fileops::JobId;
 using fileops::Operation;
@@ -23,6 +26,21 @@ QByteArray parentFolder(const std::string &path) {
     if (slash == std::string::npos)
         return {};
     return QByteArray::fromStdString(slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+// The names in a folder, without "." and "..".
+QList<QByteArray> folderEntries(const QByteArray &folder) {
+    QList<QByteArray> names;
+    DIR *dir = opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    closedir(dir);
+    return names;
 }
 
 // "从" text of a job: the sources' folder, or "多个位置" when they come from several.
@@ -44,7 +62,9 @@ QString toText(const fileops::JobSpec &spec) {
     case Operation::Delete:
         return {};
     case Operation::Restore:
-        return QStringLiteral("原位置");
+        return spec.targetFolder.empty()
+                   ? QStringLiteral("原位置")
+                   : opstext::displayPath(QByteArray::fromStdString(spec.targetFolder));
     case Operation::Rename:
         return opstext::displayPath(QByteArray::fromStdString(spec.name));
     default:
@@ -126,6 +146,33 @@ FileOperations::Paths FileOperations::untrashable(const Paths &sources) const {
 
 JobId FileOperations::restore(const Paths &trashedItems) {
     return submit(spec(Operation::Restore, trashedItems));
+}
+
+JobId FileOperations::restoreTo(const Paths &trashedItems, const QByteArray &folder) {
+    return submit(spec(Operation::Restore, trashedItems, folder));
+}
+
+JobId FileOperations::emptyTrash() {
+    Paths entries;
+    for (const std::string &folder : queue_->trash().folders()) {
+        const QByteArray top = QByteArray::fromStdString(folder);
+        const QList<QByteArray> files = folderEntries(top + "/files");
+        for (const QByteArray &name : files)
+            entries.append(top + "/files/" + name);
+        // Descriptions whose item is gone are left-overs of other programs.
+        const QSet<QByteArray> items(files.begin(), files.end());
+        for (const QByteArray &name : folderEntries(top + "/info"))
+            if (!name.endsWith(".trashinfo") || !items.contains(name.chopped(10)))
+                entries.append(top + "/info/" + name);
+    }
+    if (entries.isEmpty())
+        return 0;
+    return deletePermanently(entries);
+}
+
+bool FileOperations::isTrashed(const QByteArray &path) const {
+    fileops::TrashedItem item;
+    return queue_->trash().describe(path.toStdString(), &item);
 }
 
 JobId FileOperations::rename(const QByteArray &path, const QByteArray &newName) {

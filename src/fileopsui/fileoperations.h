@@ -62,6 +62,14 @@ public:
     fileops::JobId deletePermanently(const Paths &sources);
     // Puts trashed items (paths inside a trash's files/) back where they came from.
     fileops::JobId restore(const Paths &trashedItems);
+    // Puts trashed items into `folder` under their original names (an item whose recorded
+    // place is refused keeps its name in the trash); their .trashinfo files go too.
+    fileops::JobId restoreTo(const Paths &trashedItems, const QByteArray &folder);
+    // Deletes everything in every trash for good: each files/ entry with its .trashinfo,
+    // and .trashinfo files left without an item. 0 when the trashes are empty already.
+    fileops::JobId emptyTrash();
+    // Whether `path` is an item of a trash's files/ with its .trashinfo.
+    bool isTrashed(const QByteArray &path) const;
     // Renames in place; never replaces an existing item.
     fileops::JobId rename(const QByteArray &path, const QByteArray &newName);
     // New items with unique names ("新建文件夹", "新建文件夹 (2)", ...); an empty name takes the
