@@ -281,10 +281,10 @@ TEST(FileListEvents, StatusLineAtEachMoment) {
     EXPECT_EQ(f.status, statusOf(12, 3)); // selection change
     EXPECT_EQ(f.list.selectedItems().first().displayName(), f.list.itemAt(1).displayName());
 
-    // A file made by another process: the re-read shows the new count and 0 selected,
-    // although items are still selected.
+    // A file made by another process: the re-read shows the new count and the items still
+    // selected.
     ASSERT_EQ(QProcess::execute("touch", {dir.path() + "/external.txt"}), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.status == statusOf(13, 0); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.status == statusOf(13, 3); }, 5000))
         << f.status.toStdString();
     EXPECT_EQ(f.list.selectedCount(), 3);
 
