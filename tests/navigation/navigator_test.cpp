@@ -12,6 +12,7 @@
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
 #include "navigation/tabrow.h"
+#include "navigation/tabstrip.h"
 #include "navtestfolder.h"
 #include "platform/trash.h"
 
@@ -219,7 +220,8 @@ TEST(Navigator, EachTabKeepsItsSortOrder) {
     ASSERT_EQ(f.tabRow->count(), 2);
     using Choice = std::pair<int, Qt::SortOrder>;
     auto choose = [&](int tab) {
-        f.tabRow->strip()->setCurrentIndex(tab);
+        TabStrip *strip = f.tabRow->strip();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(tab).center());
         f.waitListed();
         return Choice{f.list->sortColumn(), f.list->sortOrder()};
     };
@@ -236,11 +238,12 @@ TEST(Navigator, EachTabKeepsItsSortOrder) {
 // 清除 in a history menu empties the history and disables back and next at once.
 TEST(Navigator, ClearingTheHistoryDisablesBackAndNext) {
     NavigatorFixture f;
-    const QByteArray a = f.folder.makeDir("A"), b = f.folder.makeDir("B");
+    const QByteArray a = f.folder.makeDir("A"), b = f.folder.makeDir("B"),
+                     c = f.folder.makeDir("C");
     for (const char *menuName : {"kezhistorybackpm", "kezhistorynextpm"}) {
         f.open(a);
         f.open(b);
-        f.open(a);
+        f.open(c);
         f.action("kezactback")->trigger();
         f.waitListed();
         ASSERT_TRUE(f.enabled("kezbtnback") && f.enabled("kezbtnnext")) << menuName;
