@@ -162,7 +162,7 @@ TEST(Appearance, ShowExtensionsWritesTheSettingAndNextStartReadsIt) {
         EXPECT_TRUE(ShellItem::hidesExtensions());
         EXPECT_EQ(names(), QStringList({"pics.d", "note"}));
         EXPECT_TRUE(w.addressBox()->currentText().endsWith("shown"))
-            << w.addressBox()->currentText();
+            << w.addressBox()->currentText().toStdString();
         item(w, "kezmenushowext")->trigger();
         EXPECT_EQ(names(), QStringList({"pics.d", "note.txt"}));
         item(w, "kezmenushowext")->trigger(); // hidden again for the next start
