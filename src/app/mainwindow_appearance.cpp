@@ -5,6 +5,8 @@
 
 #include "app/aboutbox.h"
 #include "core/kezstr.h"
+#include "filelist/filelistmodel.h"
+#include "filelist/filelistview.h"
 #include "platform/extensionsetting.h"
 #include "platform/folderhandler.h"
 #include "searchui/searchform.h"
@@ -98,10 +100,13 @@ void Tkezmainf::kezmenuoptopClick(bool onTop) {
     setWindowTitle(onTop ? title + QString::fromUtf8(kezstr(KezStr::OnTopSuffix)) : title);
 }
 
-// Only the desktop setting changes: this program's own views follow it after a restart.
-// A write that fails is not reported; the check has flipped all the same.
+// The desktop setting changes and the list shows its names anew at once (the tree and the
+// address box show folders, whose names keep their extensions). A write that fails is not
+// reported; the check has flipped and the list follows it all the same.
 void Tkezmainf::kezmenushowextClick(bool shown) {
     ExtensionSetting::setHidesExtensions(!shown);
+    ShellItem::setHideExtensions(!shown);
+    list_->model()->refreshNames();
 }
 
 // The result is not looked at: the check keeps its new state either way, nothing is shown.

@@ -42,8 +42,9 @@ void FileListEvents::onEnumFinished() {
 }
 
 void FileListEvents::onShellNotify() {
+    // A re-read keeps the selection of the items that are still there.
     if (list_ && statusSink_)
-        statusSink_(statusText(*list_, false));
+        statusSink_(statusText(*list_, true));
 }
 
 void FileListEvents::onItemSelectionChanged() {

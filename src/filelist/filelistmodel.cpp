@@ -58,6 +58,13 @@ void FileListModel::rebuild() {
     startListing(false);
 }
 
+void FileListModel::refreshNames() {
+    // A layout change without moves: the views measure every shown name again, which a
+    // dataChanged per row would make them do one row at a time.
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+}
+
 void FileListModel::setIncludeHidden(bool include) {
     if (include == includeHidden_)
         return;
@@ -73,8 +80,40 @@ void FileListModel::setWatchChanges(bool watch) {
         watcher_->addPrepared();
 }
 
+ListingOrder::Key FileListModel::orderKeyOf(int column) {
+    switch (column) {
+    case SizeColumn:
+        return ListingOrder::Key::Size;
+    case TypeColumn:
+        return ListingOrder::Key::Type;
+    case ModifiedColumn:
+        return ListingOrder::Key::Modified;
+    default:
+        return ListingOrder::Key::Name;
+    }
+}
+
+void FileListModel::sort(int column, Qt::SortOrder order) {
+    if (!isSortable(column) || (column == sortColumn_ && order == sortOrder_))
+        return;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    // A first listing's rows join in name order and take the chosen order when it is complete.
+    if ((!enumerating_ || rereading_) && !items_.isEmpty())
+        applyOrder(ListingOrder::order(items_, orderKeyOf(column), order == Qt::DescendingOrder));
+    emit sortChanged(column, order);
+}
+
+void FileListModel::sortLikeChosen(QList<ShellItem> &items) const {
+    if (listingSortColumn_ != sortColumn_ || listingSortOrder_ != sortOrder_)
+        ListingOrder::sort(items, orderKeyOf(sortColumn_), sortOrder_ == Qt::DescendingOrder);
+}
+
 void FileListModel::startListing(bool reread) {
     enumerator_->setIncludeHidden(includeHidden_);
+    enumerator_->setListingOrder(orderKeyOf(sortColumn_), sortOrder_ == Qt::DescendingOrder);
+    listingSortColumn_ = sortColumn_;
+    listingSortOrder_ = sortOrder_;
     generation_ = enumerator_->start(root_);
     enumerating_ = true;
     rereading_ = reread;
@@ -85,9 +124,11 @@ void FileListModel::startListing(bool reread) {
     complete_.clear();
     appendTimer_.stop();
     listingClock_.start();
-    setJoiningRule(nullptr);
-    if (!reread)
+    // A re-read lists the same folder again: the filter still shown applies to its items.
+    if (!reread) {
+        setJoiningRule(nullptr);
         resetItems({});
+    }
 }
 
 void FileListModel::resetItems(QList<ShellItem> &&items, std::vector<quint8> &&hidden) {
@@ -199,6 +240,7 @@ void FileListModel::onFinished(quint64 generation, int error, qint64) {
     if (watcher_)
         watcher_->addPrepared();
     QList<ShellItem> sorted = std::exchange(complete_, {});
+    sortLikeChosen(sorted);
     if (joiningRule_ && sorted.size() > kMatchOnWorkerMin) {
         // The listing counts as running until its items are matched and shown.
         matchOnWorker(std::move(sorted));
@@ -488,7 +530,12 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const {
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    // A first click on a column sorts it ascending, whatever order the last one had.
+    if (role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
+    if (role != Qt::DisplayRole)
         return QVariant();
     return listrules::columnCaption(section);
 }

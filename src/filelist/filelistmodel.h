@@ -1,6 +1,7 @@
 // FileListModel: the items of the folder the file list shows, in listing order.
 #pragma once
 
+#include "platform/listingorder.h"
 #include "platform/shellitem.h"
 
 #include <QAbstractTableModel>
@@ -93,6 +94,18 @@ public:
     // The errno of the last listing's failure to open its folder, or 0.
     int lastError() const { return lastError_; }
 
+    // Sorts by a detail column (名称, 大小, 类型, 修改日期; folders stay first, ties in name
+    // order): the shown rows move at once and later listings arrive in that order. Other
+    // columns are ignored. Name order ascending by default.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    static bool isSortable(int column) { return column >= NameColumn && column <= ModifiedColumn; }
+
+    // The items' shown names changed (extensions hidden or shown): the views lay out and
+    // paint them again.
+    void refreshNames();
+
     void setIncludeHidden(bool include);
     bool includeHidden() const { return includeHidden_; }
     // Re-read on changes of the shown folder (on by default).
@@ -117,10 +130,10 @@ public:
     using VisibilityRule = std::function<std::vector<bool>(const QList<ShellItem> &items)>;
     // Items that join the list during the current listing from now on (appended rows, the
     // complete listing) are shown only where `rule` says so; an empty rule shows them all. A
-    // new listing (another folder, a rebuild, a re-read) drops the rule: its items are all
-    // visible unless a rule is set again while it runs. A complete listing of more than
-    // kMatchOnWorkerMin items is matched on a worker and shown after (until then the listing counts
-    // as running). The rule may run on any thread.
+    // re-read after a change keeps the rule; a new listing (another folder, a rebuild) drops
+    // it: its items are all visible unless a rule is set again while it runs. A complete listing of
+    // more than kMatchOnWorkerMin items is matched on a worker and shown after (until then the
+    // listing counts as running). The rule may run on any thread.
     void setJoiningRule(VisibilityRule rule);
     // Counts listings; an item list taken from one listing belongs to it.
     quint64 listingGeneration() const { return generation_; }
@@ -146,6 +159,7 @@ public:
 
 signals:
     void rootChanged(const ShellItem &root);
+    void sortChanged(int column, Qt::SortOrder order);
     // An item joins the list (user-interface thread, before it is shown sorted).
     void enumFolder(const ShellItem &item);
     void enumFinished();
@@ -177,6 +191,9 @@ private:
     void matchOnWorker(QList<ShellItem> &&sorted);
     void showMatched(quint64 ruleSerial, QList<ShellItem> &&sorted, std::vector<quint8> &&hidden);
     void announce(const QList<ShellItem> &items);
+    static ListingOrder::Key orderKeyOf(int column);
+    // Puts a complete listing the worker sorted in another order in the chosen one.
+    void sortLikeChosen(QList<ShellItem> &items) const;
 
     FolderEnumerator *enumerator_ = nullptr;
     FolderWatcher *watcher_ = nullptr;
@@ -204,5 +221,10 @@ private:
     bool includeHidden_ = true;
     bool watchChanges_ = !qEnvironmentVariableIsSet("XZ_NOWATCH");
     int lastError_ = 0;
+    int sortColumn_ = NameColumn;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    // The order the running listing's complete listing is sorted in on the worker.
+    int listingSortColumn_ = NameColumn;
+    Qt::SortOrder listingSortOrder_ = Qt::AscendingOrder;
     int firstShowMs_ = kFirstShowMs;
 };

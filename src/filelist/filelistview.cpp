@@ -129,6 +129,33 @@ void FileListView::configureDetailsView() {
     shareModelAndSelection(detailsView_);
     prepareDetailsTable(detailsView_);
     initialColumnWidths(detailsView_->horizontalHeader());
+    enableColumnSorting();
+}
+
+void FileListView::enableColumnSorting() {
+    QHeaderView *header = detailsView_->horizontalHeader();
+    header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
+    // The table sorts through the model's sort() on every click on a column.
+    detailsView_->setSortingEnabled(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int column) {
+        if (!FileListModel::isSortable(column))
+            header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
+    });
+    connect(model_, &FileListModel::sortChanged, this,
+            [header](int column, Qt::SortOrder order) { header->setSortIndicator(column, order); });
+    connect(model_, &FileListModel::sortChanged, this, &FileListView::sortChanged);
+}
+
+void FileListView::sortBy(int column, Qt::SortOrder order) {
+    model_->sort(column, order);
+}
+
+int FileListView::sortColumn() const {
+    return model_->sortColumn();
+}
+
+Qt::SortOrder FileListView::sortOrder() const {
+    return model_->sortOrder();
 }
 
 void FileListView::prepareDetailsTable(QTableView *table) {

@@ -107,6 +107,10 @@ public:
     int firstItemHeight() const; // cell height of item 0 in the current view; 0 when empty
 
     FileListModel *model() const { return model_; }
+    // The detail column the items are sorted by and its order (the details header's arrow).
+    void sortBy(int column, Qt::SortOrder order);
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
     ListPresentationModel *presentationModel() const { return presentation_; }
     QAbstractItemView *currentItemView() const;
     // Both item views (the flow of the icon styles and the details table).
@@ -128,6 +132,7 @@ signals:
     void enumFinished();
     void shellNotify();
     void itemSelectionChanged();
+    void sortChanged(int column, Qt::SortOrder order);
     void viewChanged(xz::ListViewStyle style);
     void doubleClicked();
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
@@ -143,6 +148,8 @@ private:
     void shareModelAndSelection(QAbstractItemView *view);
     void configureListView();
     void configureDetailsView();
+    // Header clicks sort by their column; the arrow follows the model's order.
+    void enableColumnSorting();
     void onActivated(const QModelIndex &index);
     void updateSpannedHeaders();
     // Shows the detail columns the root's items have (the trash columns only for 回收站).

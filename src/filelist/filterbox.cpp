@@ -72,7 +72,8 @@ void FilterBox::applyFilter(const QString &text) {
     // A big folder is matched on a worker; the result applies only if nothing was typed since
     // and the list still holds the items it was made from. If the same listing's items
     // changed meanwhile (rows joined, the complete listing arrived), they are matched again;
-    // a new listing (another folder, a re-read) shows all its items.
+    // a new listing matches its items by the joining rule set here (a re-read) or shows them
+    // all (another folder).
     QPointer<FilterBox> self(this);
     QThreadPool::globalInstance()->start(
         [self, generation = generation_, items, text, listing = model->listingGeneration()] {

@@ -10,7 +10,8 @@
 
 // Hides the file list's items whose file names do not contain the typed text (letter case
 // counts) and shows them all again for an empty text or "*". It acts only when the text
-// changes (typed or picked): items of a folder listed later are all visible. A double-click
+// changes (typed or picked): items of another folder listed later are all visible, while items
+// the shown folder gains after a change are matched as they join. A double-click
 // clears the text. The list keeps counting hidden items. Lives on the user-interface thread;
 // big lists are matched on a worker.
 class FilterBox : public QComboBox {

@@ -111,7 +111,10 @@ void FolderHistory::fillHistoryMenu(QMenu *menu, Direction direction) {
             }
         });
     }
-    addClearItem(menu, [this] { m_history.clear(); });
+    addClearItem(menu, [this] {
+        m_history.clear();
+        emit historyCleared();
+    });
 }
 
 void FolderHistory::kezhistorybackpmPopup(QMenu *menu) {

@@ -53,6 +53,8 @@ public:
 signals:
     // A step or a menu choice wants this folder opened.
     void openRequested(const ShellItem &folder);
+    // The back/next history was emptied ("清除"): nothing is left to step to.
+    void historyCleared();
 
 private:
     enum class Direction { Back, Next };

@@ -64,6 +64,7 @@ void Navigator::connectList() {
     connect(list, &FileListView::mouseReleased, this,
             [this](Qt::MouseButton button, const QPoint &) { kezlistview1MouseUp(button); });
     connect(m_history, &FolderHistory::openRequested, this, &Navigator::openFolder);
+    connect(m_history, &FolderHistory::historyCleared, this, &Navigator::updateHistoryButtons);
 }
 
 void Navigator::connectViews() {
@@ -95,7 +96,11 @@ void Navigator::connectViews() {
         host.browseTo = [this](const QByteArray &path) { browseTo(path); };
         host.currentFolderPath = [this] { return m_parts.list->rootFolder().nativePath(); };
         host.showMessage = m_parts.showMessage;
+        host.applySort = [this](int column, Qt::SortOrder order) {
+            m_parts.list->sortBy(column, order);
+        };
         m_parts.tabs->setHost(host);
+        connect(m_parts.list, &FileListView::sortChanged, m_parts.tabs, &TabRow::setCurrentTabSort);
     }
     if (m_parts.panel) {
         m_gestures = new GestureFilter(m_parts.panel);
@@ -187,12 +192,16 @@ void Navigator::kezcomboboxPathChange(const ShellItem &folder) {
             QString::fromStdString(xz::statusLineText(m_parts.list->itemCount(), 0)));
     }
     setEnabled("kezbtnup", m_parts.list->rootFolder().kind() != ShellItem::Kind::Desktop);
-    setEnabled("kezbtnback", m_history->hasBackItems());
-    setEnabled("kezbtnnext", m_history->hasNextItems());
+    updateHistoryButtons();
     if (m_parts.address && folder.isFileSystem() && folder.isVolumeRoot()) {
         m_parts.address->setDisplayText(AddressBox::volumeRootText(folder));
     }
     emit pathChanged(folder);
+}
+
+void Navigator::updateHistoryButtons() {
+    setEnabled("kezbtnback", m_history->hasBackItems());
+    setEnabled("kezbtnnext", m_history->hasNextItems());
 }
 
 void Navigator::setEnabled(const char *buttonName, bool enabled) {

@@ -82,6 +82,8 @@ private:
     void clickMenuItem(const char *name);
     void pressButton(const char *actionName);
     void setEnabled(const char *buttonName, bool enabled);
+    // Back and next are enabled while the history has entries that way.
+    void updateHistoryButtons();
     template <typename T> T *find(const char *name) const;
 
     Parts m_parts;

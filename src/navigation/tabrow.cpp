@@ -155,9 +155,27 @@ void TabRow::addFolder(const QByteArray &path, const QByteArray &shownCaption) {
     m_strip->addTab(captionText(caption));
 }
 
+void TabRow::setCurrentTabSort(int column, Qt::SortOrder order) {
+    const int index = currentIndex();
+    if (index < 0 || index >= count())
+        return;
+    if (m_sorts.size() <= std::size_t(index))
+        m_sorts.resize(std::size_t(index) + 1);
+    m_sorts[std::size_t(index)] = {column, order};
+}
+
+TabRow::SortChoice TabRow::sortAt(int index) const {
+    return index >= 0 && std::size_t(index) < m_sorts.size() ? m_sorts[std::size_t(index)]
+                                                             : SortChoice();
+}
+
 void TabRow::kezTabControlChange(int index) {
     const QByteArray path = pathAt(index);
     if (!path.isEmpty() && ShellItem::fromPath(path).isFolder()) {
+        if (m_host.applySort) {
+            const SortChoice choice = sortAt(index);
+            m_host.applySort(choice.column, choice.order);
+        }
         m_host.browseTo(path);
         return;
     }
@@ -200,6 +218,8 @@ void TabRow::deleteTab(int index) {
     }
     const std::string storedCaption = m_tabs->nameAt(static_cast<std::size_t>(index));
     m_tabs->removeAt(static_cast<std::size_t>(index));
+    if (std::size_t(index) < m_sorts.size())
+        m_sorts.erase(m_sorts.begin() + index);
     m_strip->removeTab(index);
     updateEntryAfterDelete(storedCaption);
 }

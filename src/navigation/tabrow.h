@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class SettingsFile;
 class TabList;
@@ -42,6 +43,15 @@ public:
         std::function<void(const QString &text, int infoType)> showMessage;
         // Asks before a tab is deleted; true for OK. Defaults to a modal question box.
         std::function<bool(const QString &text)> confirmDelete;
+        // Puts the list in a tab's sort order when the tab is chosen.
+        std::function<void(int column, Qt::SortOrder order)> applySort;
+    };
+
+    // A tab's sort order of the list, kept while the program runs (name order ascending
+    // until the list is sorted otherwise while the tab is current).
+    struct SortChoice {
+        int column = 0;
+        Qt::SortOrder order = Qt::AscendingOrder;
     };
 
     explicit TabRow(QWidget *parent = nullptr);
@@ -61,6 +71,9 @@ public:
     QByteArray pathAt(int index) const;
     int currentIndex() const;
     TabStrip *strip() const { return m_strip; }
+    // The list was sorted while the current tab shows: the tab keeps that order.
+    void setCurrentTabSort(int column, Qt::SortOrder order);
+    SortChoice sortAt(int index) const;
 
     // The handlers of the strip's events, public so the window and tests can drive them.
     void kezTabControlChange(int index);
@@ -79,4 +92,6 @@ private:
     TabStrip *m_strip = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_content = nullptr;
+    // Entry i belongs to tab i; tabs past the end have the default order.
+    std::vector<SortChoice> m_sorts;
 };

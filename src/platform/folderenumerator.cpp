@@ -33,6 +33,8 @@ struct EnumerationJob {
     quint64 generation = 0;
     ShellItem folder;
     bool includeHidden = true;
+    ListingOrder::Key orderKey = ListingOrder::Key::Name;
+    bool orderDescending = false;
     bool sortBatches = true;
     bool keepAll = true; // deliver the complete sorted listing at the end
     QMutex ownerMutex;
@@ -359,6 +361,8 @@ quint64 FolderEnumerator::start(const ShellItem &folder) {
     job->generation = m_generation;
     job->folder = folder;
     job->includeHidden = m_includeHidden;
+    job->orderKey = m_orderKey;
+    job->orderDescending = m_orderDescending;
     job->sortBatches = m_sortBatches;
     job->keepAll = m_deliverSortedListing;
     job->owner = this;
@@ -373,7 +377,7 @@ quint64 FolderEnumerator::start(const ShellItem &folder) {
         qint64 count = out.count();
         if (job->keepAll) {
             QList<ShellItem> all = out.takeAll();
-            ListingOrder::sort(all);
+            ListingOrder::sort(all, job->orderKey, job->orderDescending);
             if (job->cancelled.load())
                 return;
             job->post([generation, all = std::move(all)](FolderEnumerator *owner) {

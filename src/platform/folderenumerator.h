@@ -1,6 +1,7 @@
 // FolderEnumerator: lists a folder or virtual place on a worker thread, in batches.
 #pragma once
 
+#include "platform/listingorder.h"
 #include "platform/shellitem.h"
 
 #include <QList>
@@ -43,6 +44,11 @@ public:
     // Hidden items (leading dot) are listed unless turned off here.
     void setIncludeHidden(bool include) { m_includeHidden = include; }
     bool includeHidden() const { return m_includeHidden; }
+    // The order of the complete listing (ListingOrder's column sort); name order by default.
+    void setListingOrder(ListingOrder::Key key, bool descending) {
+        m_orderKey = key;
+        m_orderDescending = descending;
+    }
     // Each batch is sorted in listing order (ShellItem::listingLess) on the worker, with
     // the items' sort keys made there; on by default.
     void setSortBatches(bool sort) { m_sortBatches = sort; }
@@ -82,6 +88,8 @@ private:
     quint64 m_generation = 0;
     bool m_running = false;
     bool m_includeHidden = true;
+    ListingOrder::Key m_orderKey = ListingOrder::Key::Name;
+    bool m_orderDescending = false;
     bool m_sortBatches = true;
     bool m_deliverSortedListing = true;
     friend struct EnumerationJob;

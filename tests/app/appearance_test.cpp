@@ -6,6 +6,8 @@
 #include "app/skinmanager.h"
 #include "app/skinpalette.h"
 #include "core/settingsfile.h"
+#include "filelist/filelistview.h"
+#include "filelist/listpresentationmodel.h"
 #include "navigation/addressbox.h"
 #include "platform/folderhandler.h"
 #include "platform/shellitem.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,6 +29,15 @@ namespace {
 
 QAction *item(const Tkezmainf &w, const char *name) {
     return w.findChild<QAction *>(name);
+}
+
+// The names the list's rows show, in shown order.
+QStringList shownRows(const FileListView &list) {
+    QStringList rows;
+    const ListPresentationModel *model = list.presentationModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->index(row, 0).data().toString();
+    return rows;
 }
 
 int opacity255(const QWidget &w) {
@@ -136,10 +148,24 @@ TEST(Appearance, ShowExtensionsWritesTheSettingAndNextStartReadsIt) {
     {
         Tkezmainf w(dir.path());
         EXPECT_TRUE(item(w, "kezmenushowext")->isChecked()); // no file: shown
+        // The list shows the new names at once; folders keep theirs in every view.
+        xdg.write("shown/note.txt", {});
+        QDir().mkpath(xdg.file("shown/pics.d"));
+        FileListView *list = w.fileList();
+        ASSERT_TRUE(list->setRootFolderCustomPath(xdg.file("shown")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isEnumerating(); }, 10000));
+        auto names = [&] { return shownRows(*list); };
+        ASSERT_EQ(names(), QStringList({"pics.d", "note.txt"}));
         item(w, "kezmenushowext")->trigger();
         EXPECT_FALSE(item(w, "kezmenushowext")->isChecked());
         EXPECT_EQ(xdg.read(shellIni), "[Advanced]\nHideFileExt=1\n");
-        EXPECT_FALSE(ShellItem::hidesExtensions()); // this run's names stay as they were
+        EXPECT_TRUE(ShellItem::hidesExtensions());
+        EXPECT_EQ(names(), QStringList({"pics.d", "note"}));
+        EXPECT_TRUE(w.addressBox()->currentText().endsWith("shown"))
+            << w.addressBox()->currentText().toStdString();
+        item(w, "kezmenushowext")->trigger();
+        EXPECT_EQ(names(), QStringList({"pics.d", "note.txt"}));
+        item(w, "kezmenushowext")->trigger(); // hidden again for the next start
     }
     {
         Tkezmainf w(dir.path());

@@ -5,6 +5,7 @@
 #include "filelist/listrules.h"
 #include "listfixture.h"
 #include "platform/folderenumerator.h"
+#include "platform/naturalsortkey.h"
 #include "platform/testdesktopapps.h"
 #include "platform/trash.h"
 #include "platform/volumesource.h"
@@ -12,10 +13,14 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +102,79 @@ TEST(FileListView, DetailsKeysMoveByRows) {
         EXPECT_EQ(list.selectedCount(), 1) << k.key;
     }
     EXPECT_EQ(list.selectedItems().first().displayName(), listedNames(list).last());
+}
+
+// A click on a details column header sorts by that column with folders first, a second click
+// reverses, the header shows the arrow, and a re-read after a change keeps the order.
+TEST(FileListView, HeaderClicksSortByTheirColumnFoldersFirst) {
+    TempFolder dir;
+    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+    for (const auto &[name, secs] : {std::pair{"d10", 500}, std::pair{"d2", 4000}}) {
+        const QString path = dir.folder(name);
+        const qint64 when = base.addSecs(secs).toSecsSinceEpoch();
+        struct timeval times[2] = {{when, 0}, {when, 0}};
+        utimes(QFile::encodeName(path).constData(), times);
+    }
+    dir.file("a.jpg", 300, base.addSecs(1000));
+    dir.file("b.txt", 100, base.addSecs(3000));
+    dir.file("c.txt", 200, base.addSecs(2000));
+    FileListView list;
+    list.resize(700, 300);
+    list.setView(xz::ListViewStyle::Report);
+    list.show();
+    ASSERT_TRUE(list.setRootFolderCustomPath(dir.path()));
+    ASSERT_TRUE(waitListed(list));
+    auto *table = qobject_cast<QTableView *>(list.currentItemView());
+    ASSERT_NE(table, nullptr);
+    QHeaderView *header = table->horizontalHeader();
+    auto click = [&](int column) {
+        const QPoint middle(header->sectionViewportPosition(column) +
+                                header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    };
+    // The type texts come from the system's MIME comments: their order is looked up.
+    const bool jpegFirst =
+        NaturalSortKey::forName(
+            ShellItem::fromPath(QFile::encodeName(dir.path() + "/a.jpg")).typeText()) <
+        NaturalSortKey::forName(
+            ShellItem::fromPath(QFile::encodeName(dir.path() + "/b.txt")).typeText());
+    const QStringList byType =
+        jpegFirst ? QStringList{"a.jpg", "b.txt", "c.txt"} : QStringList{"b.txt", "c.txt", "a.jpg"};
+    QStringList byTypeReversed = byType;
+    std::reverse(byTypeReversed.begin(), byTypeReversed.end());
+    struct Case {
+        int column;
+        Qt::SortOrder order;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {FileListModel::SizeColumn, Qt::AscendingOrder, {"d2", "d10", "b.txt", "c.txt", "a.jpg"}},
+        {FileListModel::SizeColumn, Qt::DescendingOrder, {"d10", "d2", "a.jpg", "c.txt", "b.txt"}},
+        {FileListModel::TypeColumn, Qt::AscendingOrder, QStringList{"d2", "d10"} + byType},
+        {FileListModel::TypeColumn, Qt::DescendingOrder, QStringList{"d10", "d2"} + byTypeReversed},
+        {FileListModel::ModifiedColumn,
+         Qt::AscendingOrder,
+         {"d10", "d2", "a.jpg", "c.txt", "b.txt"}},
+        {FileListModel::ModifiedColumn,
+         Qt::DescendingOrder,
+         {"d2", "d10", "b.txt", "c.txt", "a.jpg"}},
+        {FileListModel::NameColumn, Qt::AscendingOrder, {"d2", "d10", "a.jpg", "b.txt", "c.txt"}},
+        {FileListModel::NameColumn, Qt::DescendingOrder, {"d10", "d2", "c.txt", "b.txt", "a.jpg"}},
+    };
+    for (const Case &c : cases) {
+        click(c.column);
+        EXPECT_EQ(shownRows(list), c.rows) << c.column << " " << c.order;
+        EXPECT_EQ(header->sortIndicatorSection(), c.column);
+        EXPECT_EQ(header->sortIndicatorOrder(), c.order) << c.column;
+        EXPECT_TRUE(header->isSortIndicatorShown());
+    }
+
+    click(FileListModel::SizeColumn);
+    dir.file("e.txt", 250);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list.itemCount() == 6 && !list.isEnumerating(); }, 10000));
+    EXPECT_EQ(shownRows(list), QStringList({"d2", "d10", "b.txt", "c.txt", "e.txt", "a.jpg"}));
 }
 
 TEST(FileListView, DoubleClickedFileOpensWithItsApplicationOrSaysWhyNot) {
@@ -203,10 +281,10 @@ TEST(FileListEvents, StatusLineAtEachMoment) {
     EXPECT_EQ(f.status, statusOf(12, 3)); // selection change
     EXPECT_EQ(f.list.selectedItems().first().displayName(), f.list.itemAt(1).displayName());
 
-    // A file made by another process: the re-read shows the new count and 0 selected,
-    // although items are still selected.
+    // A file made by another process: the re-read shows the new count and the items still
+    // selected.
     ASSERT_EQ(QProcess::execute("touch", {dir.path() + "/external.txt"}), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.status == statusOf(13, 0); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.status == statusOf(13, 3); }, 5000))
         << f.status.toStdString();
     EXPECT_EQ(f.list.selectedCount(), 3);
 

@@ -171,4 +171,33 @@ TEST(FilterBox, RowsArrivingAfterTheTextAreFiltered) {
     EXPECT_EQ(wrong(list), 0);
 }
 
+// A change in the shown folder re-reads it: the text still shown filters the new rows, and the
+// selected items stay selected and counted in the status line.
+TEST(FilterBox, TextAndSelectionHoldAcrossAChange) {
+    TempFolder dir;
+    dir.file("a.txt");
+    dir.file("b.txt");
+    dir.file("c.jpg");
+    FileListView list;
+    ASSERT_TRUE(list.setRootFolderCustomPath(dir.path()));
+    ASSERT_TRUE(waitListed(list));
+    QString status;
+    FileListEvents events(&list, [&](const QString &text) { status = text; });
+    FilterBox box;
+    box.setList(&list);
+    box.setEditText(".txt");
+    ASSERT_EQ(visibleNames(list), QStringList({"a.txt", "b.txt"}));
+    list.selectAll();
+    ASSERT_EQ(list.selectedCount(), 2);
+
+    dir.file("d.txt");
+    dir.file("e.jpg");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list.itemCount() == 5 && !list.isEnumerating(); }, 10000))
+        << list.itemCount();
+    EXPECT_EQ(visibleNames(list), QStringList({"a.txt", "b.txt", "d.txt"}));
+    EXPECT_EQ(list.selectedCount(), 2);
+    EXPECT_EQ(status, "当前目录共有5个文件(夹)！其中选择了2个文件(夹)！          ");
+}
+
 } // namespace

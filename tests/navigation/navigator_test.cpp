@@ -12,6 +12,7 @@
 #include "navigation/foldertree.h"
 #include "navigation/foldertreemodel.h"
 #include "navigation/tabrow.h"
+#include "navigation/tabstrip.h"
 #include "navtestfolder.h"
 #include "platform/trash.h"
 
@@ -206,6 +207,57 @@ TEST(Navigator, MiddleButtonOverTheListAddsTheSelectedFolders) {
     EXPECT_EQ(f.shown(), f.folder.path("Two"));
     EXPECT_EQ(f.navigator->history()->recent().entries().back(),
               f.folder.path("Two").toStdString());
+}
+
+// Each tab keeps the list's sort order chosen while it was current.
+TEST(Navigator, EachTabKeepsItsSortOrder) {
+    NavigatorFixture f;
+    f.folder.makeDir("One");
+    f.folder.makeDir("Two");
+    f.open(f.folder.path());
+    f.list->selectAll();
+    f.navigator->kezlistview1MouseUp(Qt::MiddleButton);
+    ASSERT_EQ(f.tabRow->count(), 2);
+    using Choice = std::pair<int, Qt::SortOrder>;
+    auto choose = [&](int tab) {
+        TabStrip *strip = f.tabRow->strip();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(tab).center());
+        f.waitListed();
+        return Choice{f.list->sortColumn(), f.list->sortOrder()};
+    };
+    const Choice byName{FileListModel::NameColumn, Qt::AscendingOrder};
+    EXPECT_EQ(choose(1), byName);
+    f.list->sortBy(FileListModel::TypeColumn, Qt::AscendingOrder);
+    EXPECT_EQ(choose(0), byName);
+    f.list->sortBy(FileListModel::SizeColumn, Qt::DescendingOrder);
+    EXPECT_EQ(choose(1), Choice(FileListModel::TypeColumn, Qt::AscendingOrder));
+    EXPECT_EQ(choose(0), Choice(FileListModel::SizeColumn, Qt::DescendingOrder));
+    EXPECT_EQ(f.shown(), f.folder.path("One"));
+}
+
+// 清除 in a history menu empties the history and disables back and next at once.
+TEST(Navigator, ClearingTheHistoryDisablesBackAndNext) {
+    NavigatorFixture f;
+    const QByteArray a = f.folder.makeDir("A"), b = f.folder.makeDir("B"),
+                     c = f.folder.makeDir("C");
+    for (const char *menuName : {"kezhistorybackpm", "kezhistorynextpm"}) {
+        f.open(a);
+        f.open(b);
+        f.open(c);
+        f.action("kezactback")->trigger();
+        f.waitListed();
+        ASSERT_TRUE(f.enabled("kezbtnback") && f.enabled("kezbtnnext")) << menuName;
+        auto *menu = f.window.findChild<QMenu *>(menuName);
+        emit menu->aboutToShow();
+        QAction *clear = nullptr;
+        for (QAction *item : menu->actions())
+            if (item->text() == QString::fromUtf8(FolderHistory::kClearCaption))
+                clear = item;
+        ASSERT_NE(clear, nullptr) << menuName;
+        clear->trigger();
+        EXPECT_FALSE(f.enabled("kezbtnback")) << menuName;
+        EXPECT_FALSE(f.enabled("kezbtnnext")) << menuName;
+    }
 }
 
 TEST(Navigator, TrashedFolderOpensUnderItsOriginalName) {

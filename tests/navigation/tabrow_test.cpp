@@ -46,7 +46,8 @@ struct TabRowFixture {
                      [this](const QString &text) {
                          question = text;
                          return answer;
-                     }});
+                     },
+                     {}});
         row.resize(600, 300);
     }
 
