@@ -84,7 +84,8 @@ int Job::setAside(const Target &target, ReplacedItem *kept, bool *inTrash) {
     if (int err = stillTheFolder(target.folder, folder); err != 0)
         return err;
     TrashError error;
-    if (trash_.moveToTrash(target.path, &kept->keptAt, &error)) {
+    if (trash_.moveToTrash(target.path, &kept->keptAt, &error,
+                           target.folder == AT_FDCWD ? -1 : target.folder)) {
         *inTrash = true;
         return 0;
     }

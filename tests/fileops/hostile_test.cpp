@@ -185,3 +185,35 @@ TEST(Hostile, CopyOfTheirTreeNeverTakesOurPrivateFiles) {
     });
     EXPECT_EQ(hits.substr(0, 2), "0 ") << hits << " rounds put our private files in the copy";
 }
+
+// Merging our tree into theirs: their folder tree/sub holds files of the names ours has, and
+// while we merge (files replaced, new ones made) they swap sub with a link to our private
+// folder. Nothing may be made in, replaced in or trashed from that folder.
+TEST(Hostile, MergeIntoTheirTreeNeverWritesIntoOurPrivateFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user racing the job needs root";
+    for (Operation op : {Operation::Copy, Operation::Move}) {
+        SCOPED_TRACE(op == Operation::Copy ? "copy" : "move");
+        const std::string hits = raceRounds([&] {
+            TempDir dir;
+            makeRace(dir);
+            dir.folder("ours/tree/sub");
+            for (int i = 0; i < FilesPerFolder; ++i) {
+                writeFile(dir.path("ours/tree/sub/f") + std::to_string(i), "ours\n");
+                writeFile(dir.path("ours/tree/sub/new") + std::to_string(i), "ours\n");
+            }
+            const std::string before = signature(dir.path("private"));
+            {
+                Swapper swapper(dir.path("tree/sub"), dir.path("tree/alt"), dir.path("private"));
+                Engine engine(dir);
+                engine.listener.onConflict = [](const ConflictQuestion &q) {
+                    return ConflictAnswer{
+                        q.canMerge ? ConflictChoice::Merge : ConflictChoice::Replace, false};
+                };
+                engine.run(spec(op, {dir.path("ours/tree")}, dir.root()));
+            }
+            return signature(dir.path("private")) != before;
+        });
+        EXPECT_EQ(hits.substr(0, 2), "0 ") << hits << " rounds changed our private folder";
+    }
+}
