@@ -19,6 +19,9 @@ constexpr int FilesPerFolder = 150;
 // Each race runs this many rounds, or until this time is up, whichever comes first.
 constexpr int MaxRounds = 40;
 constexpr auto RaceTime = std::chrono::seconds(4);
+// Files of ours merged into theirs: each replaced one goes to the trash with a synced record,
+// so a few keep the rounds short and many.
+constexpr int MergedFiles = 8;
 const std::string PrivateMark = "PRIVATE DATA OF THE JOB USER\n";
 
 // A child process of the hostile user exchanging its folder with its link in a tight loop
@@ -198,7 +201,7 @@ TEST(Hostile, MergeIntoTheirTreeNeverWritesIntoOurPrivateFolder) {
             TempDir dir;
             makeRace(dir);
             dir.folder("ours/tree/sub");
-            for (int i = 0; i < FilesPerFolder; ++i) {
+            for (int i = 0; i < MergedFiles; ++i) {
                 writeFile(dir.path("ours/tree/sub/f") + std::to_string(i), "ours\n");
                 writeFile(dir.path("ours/tree/sub/new") + std::to_string(i), "ours\n");
             }
