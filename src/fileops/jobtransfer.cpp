@@ -71,16 +71,17 @@ template <class T> void takeName(T &target, const std::string &name) {
     target.name = name;
 }
 
-// Makes the folder `name` in `parent` and opens it, checked to be a folder of ours: between
-// the two someone may have put a link in its place. 0 or errno.
+// Makes the folder `name` in `parent` and opens it, checked to be the folder just made:
+// between the two someone may have put a link or a folder of theirs in its place. A file
+// system without owners (FAT) gives every item its folder's owner. 0 or errno.
 int makeFolderAt(int parent, const std::string &name, UniqueFd *made) {
     if (mkdirat(parent, name.c_str(), 0700) != 0)
         return errno;
     made->reset(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st;
-    if (!*made || fstat(made->get(), &st) != 0)
+    struct stat st, parentSt;
+    if (!*made || fstat(made->get(), &st) != 0 || fstat(parent, &parentSt) != 0)
         return errno == ELOOP || errno == ENOTDIR ? ESTALE : errno;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    if (!S_ISDIR(st.st_mode) || (st.st_uid != geteuid() && st.st_uid != parentSt.st_uid)) {
         made->reset();
         return ESTALE;
     }
