@@ -67,7 +67,7 @@ public:
     JobProgress progress() const;
 
 private:
-    enum class Resolution { Proceed, Skip, Refused, Replace, Merge };
+    enum class Resolution { Proceed, Skip, Refused, Replace, Merge, KeepBoth };
     struct Totals {
         std::uint64_t items = 0;
         std::uint64_t bytes = 0;
@@ -89,6 +89,14 @@ private:
     // there, through which it is read, renamed or removed; the path serves messages and
     // progress only.
     struct Source {
+        int folder = -1;
+        std::string name;
+        std::string path;
+    };
+    // A target item the same way: the held folder it goes into and its name there, through
+    // which it is made, checked, replaced or merged into; the path serves messages, the
+    // trash record and undo.
+    struct Target {
         int folder = -1;
         std::string name;
         std::string path;
@@ -128,33 +136,44 @@ private:
     void count();
     void work();
     void runTransfer();
-    void transferTop(const std::string &source, std::string target, bool moving);
-    void copyItem(const Source &source, std::string target, const struct stat &st, bool recordHere,
+    void transferTop(const std::string &source, const Target &target, bool moving);
+    void copyItem(const Source &source, Target target, const struct stat &st, bool recordHere,
                   bool moving);
-    bool copyFile(const Source &source, const std::string &target, const struct stat &st,
-                  bool replace, bool moving);
-    bool copyFolder(const Source &source, const std::string &target, const struct stat &st,
-                    bool replace, bool merge, bool moving);
-    bool copyLink(const Source &source, const std::string &target, const struct stat &st,
-                  bool replace, bool moving);
-    bool copySpecial(const Source &source, const std::string &target, const struct stat &st,
+    bool copyFile(const Source &source, const Target &target, const struct stat &st, bool replace,
+                  bool moving);
+    bool copyFolder(const Source &source, const Target &target, const struct stat &st, bool replace,
+                    bool merge, bool moving);
+    bool copyLink(const Source &source, const Target &target, const struct stat &st, bool replace,
+                  bool moving);
+    bool copySpecial(const Source &source, const Target &target, const struct stat &st,
                      bool replace, bool moving);
-    void moveByRename(const Source &source, std::string target, const struct stat &st,
-                      bool recordHere);
+    void moveByRename(const Source &source, Target target, const struct stat &st, bool recordHere);
+    // Opens the existing target folder `target` to merge into, never through a link; false
+    // (counted as failed) when it cannot be or is no longer a folder.
+    bool openMergeTarget(const Target &target, UniqueFd *fd);
     // Opens the listed item `source` (a folder when `flags` has O_DIRECTORY), asking while
     // the user says retry; an item found replaced is skipped with a message. False: skipped.
     bool openSource(const Source &source, int flags, const struct stat &listed, UniqueFd *fd,
                     struct stat *now);
-    bool placeReplacement(const std::string &temp, const std::string &target,
-                          const std::string &source);
+    // `temp` is a name in the target's folder.
+    bool placeReplacement(const std::string &temp, const Target &target, const std::string &source);
     void finishCopiedItem(const Source &source, bool moving);
     std::string freeName(const std::string &target, bool isFolder);
+    // A free numbered name for `name` in the open folder `folder` (AT_FDCWD: `name` is a path).
+    std::string freeNameIn(int folder, const std::string &name, bool isFolder);
+    // KeepBoth: the caller takes a free numbered name.
     Resolution resolveConflict(const std::string &source, const struct stat &sourceSt,
-                               std::string &target, const struct stat &targetSt);
+                               const std::string &target, const struct stat &targetSt,
+                               const std::string &keepBothName);
     bool checkName(const std::string &source, std::string &target);
-    bool prepareFolder(const std::string &folder, bool create);
+    bool checkName(const std::string &source, Target &target);
+    // The name `name` as the target file system takes it, asking when it does not.
+    bool checkNameWith(const TargetRules &rules, const std::string &source, std::string &name);
+    // Opens the target folder by its path and checks it; `held` (optional) gets its handle.
+    bool prepareFolder(const std::string &folder, bool create, UniqueFd *held = nullptr);
     const TargetRules &rulesFor(const std::string &folder);
-    bool copyNeedsOwnerChange(const struct stat &st, const std::string &folder);
+    const TargetRules &rulesFor(int folder);
+    bool copyNeedsOwnerChange(const struct stat &st, int folder);
     // The names in the open folder `folder` (`path` for questions); *ok false when it cannot
     // be read.
     std::vector<std::string> listFolder(int folder, const std::string &path, bool *ok);
@@ -167,10 +186,12 @@ private:
     bool copyAgainAfterChange(int in, struct stat &st, int &rounds);
     bool stillAsCopied(int folder, const std::string &name, const PendingDelete &item);
 
-    // Replace (jobreplace.cpp): the complete new item at `temp` takes the name `target`;
-    // an old item there is set aside first. 0 or errno.
+    // Replace (jobreplace.cpp): the complete new item `from` of the open folder `fromFolder`
+    // (AT_FDCWD: a path) takes the name of `target`; an old item there is set aside first.
+    // 0 or errno.
     int swapIntoPlace(const std::string &temp, const std::string &target);
-    int setAside(const std::string &target, ReplacedItem *kept, bool *inTrash);
+    int swapIntoPlace(int fromFolder, const std::string &from, const Target &target);
+    int setAside(const Target &target, ReplacedItem *kept, bool *inTrash);
     int putBackOne(const ReplacedItem &item);
     void putBackReplaced();
 
@@ -217,9 +238,8 @@ private:
     TDirEnumerator folderReader_;
     std::map<dev_t, UniqueFd> syncTargets_;
     std::map<dev_t, TargetRules> rules_;
-    // The folder rulesFor last answered for: the items of one folder come one after another.
-    std::string lastRulesFolder_;
-    const TargetRules *lastRules_ = nullptr;
+    // The group of the folder rulesFor last looked at; unknown when it could not be.
+    bool lastFolderKnown_ = false;
     gid_t lastFolderGroup_ = 0;
     std::vector<PendingDelete> pending_;
     std::uint64_t pendingBytes_ = 0;

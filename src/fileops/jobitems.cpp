@@ -321,7 +321,8 @@ void Job::runLink() {
             } else {
                 if (lstat(source.c_str(), &sourceSt) != 0)
                     sourceSt = targetSt;
-                switch (resolveConflict(source, sourceSt, target, targetSt)) {
+                switch (resolveConflict(source, sourceSt, target, targetSt,
+                                        baseName(freeName(target, S_ISDIR(sourceSt.st_mode))))) {
                 case Resolution::Skip:
                     ++result_.itemsSkipped;
                     skip = true;
@@ -332,6 +333,9 @@ void Job::runLink() {
                     break;
                 case Resolution::Replace:
                     replace = true;
+                    break;
+                case Resolution::KeepBoth:
+                    target = freeName(target, S_ISDIR(sourceSt.st_mode));
                     break;
                 case Resolution::Merge:
                 case Resolution::Proceed:

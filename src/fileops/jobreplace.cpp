@@ -1,10 +1,12 @@
 // Job's replace: the old item is set aside (trash, or a hidden name) and can be put back.
 #include "fileops/errortext.h"
 #include "fileops/job.h"
+#include "fileops/listeditem.h"
 #include "fileops/partialfile.h"
 #include "fileops/pathtext.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fileops {
@@ -29,22 +31,42 @@ std::string hiddenName(const std::string &name, int number, std::size_t limit) {
     return "." + stem + suffix;
 }
 
+// The folder opened anew by `path` is the held one: the trash, which works by path, then
+// acts on the item the job checked. 0 or ESTALE.
+int stillTheFolder(int held, const std::string &path) {
+    if (held == AT_FDCWD)
+        return 0;
+    UniqueFd fresh(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat a, b;
+    if (!fresh || fstat(fresh.get(), &a) != 0 || fstat(held, &b) != 0 || !sameItem(a, b))
+        return ESTALE;
+    return 0;
+}
+
 } // namespace
+
+int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
+    UniqueFd folder(open(parentPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return errno;
+    return swapIntoPlace(AT_FDCWD, temp, {folder.get(), baseName(target), target});
+}
 
 // The old item goes to the trash of its volume under its own name, so the trash shows where
 // it came from and restores it there; the new item then takes the free name without ever
 // replacing anything. Should that fail, the old item comes back.
-int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
+int Job::swapIntoPlace(int fromFolder, const std::string &from, const Target &target) {
     struct stat st;
-    if (lstat(temp.c_str(), &st) != 0)
+    if (fstatat(fromFolder, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (lstat(target.c_str(), &st) != 0)
-        return errno == ENOENT ? renameNoReplace(temp, target) : errno;
+    if (fstatat(target.folder, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? renameNoReplaceAt(fromFolder, from, target.folder, target.name)
+                               : errno;
     ReplacedItem kept;
     bool inTrash = false;
     if (int err = setAside(target, &kept, &inTrash); err != 0)
         return err;
-    const int err = renameNoReplace(temp, target);
+    const int err = renameNoReplaceAt(fromFolder, from, target.folder, target.name);
     if (err != 0) {
         if (putBackOne(kept) != 0 && !inTrash)
             result_.keptAside.push_back(kept.keptAt);
@@ -56,22 +78,25 @@ int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
     return 0;
 }
 
-int Job::setAside(const std::string &target, ReplacedItem *kept, bool *inTrash) {
-    kept->place = target;
+int Job::setAside(const Target &target, ReplacedItem *kept, bool *inTrash) {
+    kept->place = target.path;
+    const std::string folder = parentPath(target.path);
+    if (int err = stillTheFolder(target.folder, folder); err != 0)
+        return err;
     TrashError error;
-    if (trash_.moveToTrash(target, &kept->keptAt, &error)) {
+    if (trash_.moveToTrash(target.path, &kept->keptAt, &error,
+                           target.folder == AT_FDCWD ? -1 : target.folder)) {
         *inTrash = true;
         return 0;
     }
     // No usable trash on this volume: a hidden name beside the item keeps it whole.
     *inTrash = false;
-    const std::string folder = parentPath(target);
-    const std::size_t limit = rulesFor(folder).nameMax;
+    const std::size_t limit = rulesFor(target.folder).nameMax;
     for (int number = 1; number <= MaxHiddenNames; ++number) {
-        const std::string hidden = joinPath(folder, hiddenName(baseName(target), number, limit));
-        const int err = renameNoReplace(target, hidden);
+        const std::string hidden = hiddenName(target.name, number, limit);
+        const int err = renameNoReplaceAt(target.folder, target.name, target.folder, hidden);
         if (err == 0) {
-            kept->keptAt = hidden;
+            kept->keptAt = joinPath(folder, hidden);
             return 0;
         }
         if (err != EEXIST)

@@ -29,7 +29,7 @@ std::string shortenedName(const std::string &name, std::size_t limit) {
 
 } // namespace
 
-bool Job::prepareFolder(const std::string &folder, bool create) {
+bool Job::prepareFolder(const std::string &folder, bool create, UniqueFd *held) {
     if (create) {
         // Undo's move back: the old folder may be gone; make the chain again.
         for (std::size_t pos = folder.find('/', 1);; pos = folder.find('/', pos + 1)) {
@@ -45,6 +45,10 @@ bool Job::prepareFolder(const std::string &folder, bool create) {
         struct stat st;
         if (fstat(fd.get(), &st) != 0)
             return errno;
+        if (held)
+            held->reset(dup(fd.get()));
+        if (held && !*held)
+            return errno;
         if (!syncTargets_.count(st.st_dev))
             syncTargets_.emplace(st.st_dev, std::move(fd));
         return 0;
@@ -52,25 +56,26 @@ bool Job::prepareFolder(const std::string &folder, bool create) {
 }
 
 const Job::TargetRules &Job::rulesFor(const std::string &folder) {
-    if (lastRules_ && folder == lastRulesFolder_)
-        return *lastRules_;
+    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return rulesFor(fd ? fd.get() : -1);
+}
+
+const Job::TargetRules &Job::rulesFor(int folder) {
     struct stat st;
-    const bool known = stat(folder.c_str(), &st) == 0;
+    const bool known = folder >= 0 && fstat(folder, &st) == 0;
     const dev_t device = known ? st.st_dev : dev_t(0);
     auto found = rules_.find(device);
     if (found == rules_.end()) {
         TargetRules rules;
         struct statfs fs;
-        if (statfs(folder.c_str(), &fs) == 0) {
+        if (known && fstatfs(folder, &fs) == 0) {
             if (fs.f_namelen > 0)
                 rules.nameMax = std::size_t(fs.f_namelen);
             rules.windowsNames = refusesWindowsCharacters(long(fs.f_type));
         }
         found = rules_.emplace(device, rules).first;
     }
-    // A folder that could not be looked at is asked about again next time.
-    lastRulesFolder_ = known ? folder : std::string();
-    lastRules_ = known ? &found->second : nullptr;
+    lastFolderKnown_ = known;
     lastFolderGroup_ = known ? st.st_gid : gid_t(0);
     return found->second;
 }
@@ -78,18 +83,31 @@ const Job::TargetRules &Job::rulesFor(const std::string &folder) {
 // A new file belongs to whoever runs the job; its group is the job's or, in a set-group-ID
 // folder or on a file system mounted with grpid, the folder's. When the source has that
 // owner and both groups are the same, the new file already has the source's owner.
-bool Job::copyNeedsOwnerChange(const struct stat &st, const std::string &folder) {
+bool Job::copyNeedsOwnerChange(const struct stat &st, int folder) {
     static const uid_t ownUser = geteuid();
     static const gid_t ownGroup = getegid();
     rulesFor(folder);
-    return lastRules_ == nullptr || st.st_uid != ownUser || st.st_gid != ownGroup ||
+    return !lastFolderKnown_ || st.st_uid != ownUser || st.st_gid != ownGroup ||
            lastFolderGroup_ != ownGroup;
 }
 
 bool Job::checkName(const std::string &source, std::string &target) {
-    const TargetRules &rules = rulesFor(parentPath(target));
+    std::string name = baseName(target);
+    if (!checkNameWith(rulesFor(parentPath(target)), source, name))
+        return false;
+    target = joinPath(parentPath(target), name);
+    return true;
+}
+
+bool Job::checkName(const std::string &source, Target &target) {
+    if (!checkNameWith(rulesFor(target.folder), source, target.name))
+        return false;
+    target.path = joinPath(parentPath(target.path), target.name);
+    return true;
+}
+
+bool Job::checkNameWith(const TargetRules &rules, const std::string &source, std::string &name) {
     for (;;) {
-        const std::string name = baseName(target);
         ErrorQuestion question;
         if (rules.windowsNames && hasWindowsInvalidCharacters(name)) {
             question.kind = ErrorKind::InvalidName;
@@ -112,7 +130,7 @@ bool Job::checkName(const std::string &source, std::string &target) {
             answer.newName.find('/') != std::string::npos || answer.newName == "." ||
             answer.newName == "..")
             return false;
-        target = joinPath(parentPath(target), answer.newName);
+        name = answer.newName;
     }
 }
 

@@ -65,6 +65,29 @@ std::string heldPath(int folder, const std::string &name) {
     return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
 }
 
+// The target takes the other name `name` in its folder.
+template <class T> void takeName(T &target, const std::string &name) {
+    target.path = joinPath(parentPath(target.path), name);
+    target.name = name;
+}
+
+// Makes the folder `name` in `parent` and opens it, checked to be the folder just made:
+// between the two someone may have put a link or a folder of theirs in its place. A file
+// system without owners (FAT) gives every item its folder's owner. 0 or errno.
+int makeFolderAt(int parent, const std::string &name, UniqueFd *made) {
+    if (mkdirat(parent, name.c_str(), 0700) != 0)
+        return errno;
+    made->reset(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st, parentSt;
+    if (!*made || fstat(made->get(), &st) != 0 || fstat(parent, &parentSt) != 0)
+        return errno == ELOOP || errno == ENOTDIR ? ESTALE : errno;
+    if (!S_ISDIR(st.st_mode) || (st.st_uid != geteuid() && st.st_uid != parentSt.st_uid)) {
+        made->reset();
+        return ESTALE;
+    }
+    return 0;
+}
+
 } // namespace
 
 void Job::runTransfer() {
@@ -76,17 +99,20 @@ void Job::runTransfer() {
         std::string target = explicitTarget ? cleanPath(spec_.targetPaths[i])
                                             : joinPath(spec_.targetFolder, baseName(source));
         setCurrent(source);
-        if (!prepareFolder(parentPath(target), explicitTarget)) {
+        // The chosen target folder is opened by its path once; below it everything goes
+        // through handles.
+        UniqueFd targetFolder;
+        if (!prepareFolder(parentPath(target), explicitTarget, &targetFolder)) {
             countSkipped(source, true);
             continue;
         }
         const std::uint64_t before = troubles();
-        transferTop(source, target, moving);
+        transferTop(source, {targetFolder.get(), baseName(target), target}, moving);
         countTopItem(before);
     }
 }
 
-void Job::transferTop(const std::string &source, std::string target, bool moving) {
+void Job::transferTop(const std::string &source, const Target &target, bool moving) {
     // The chosen item's folder is opened by its path (links in it lead where the user went);
     // below it everything goes through handles.
     UniqueFd folder;
@@ -102,7 +128,8 @@ void Job::transferTop(const std::string &source, std::string target, bool moving
         return;
     }
     const Source held{folder.get(), name, source};
-    if (S_ISDIR(st.st_mode) && isSameOrInside(realPathOf(parentPath(target)), realPathOf(source))) {
+    if (S_ISDIR(st.st_mode) &&
+        isSameOrInside(realPathOf(parentPath(target.path)), realPathOf(source))) {
         refuse(ErrorKind::IntoItself, source,
                moving ? "不能将文件夹移动到它自身或其子文件夹中"
                       : "不能将文件夹复制到它自身或其子文件夹中");
@@ -110,28 +137,34 @@ void Job::transferTop(const std::string &source, std::string target, bool moving
         return;
     }
     struct stat folderSt;
-    if (moving && stat(parentPath(target).c_str(), &folderSt) == 0 && folderSt.st_dev == st.st_dev)
+    if (moving && fstat(target.folder, &folderSt) == 0 && folderSt.st_dev == st.st_dev)
         moveByRename(held, target, st, true);
     else
         copyItem(held, target, st, true, moving);
 }
 
 std::string Job::freeName(const std::string &target, bool isFolder) {
-    const std::string folder = parentPath(target);
+    return joinPath(parentPath(target), freeNameIn(AT_FDCWD, target, isFolder));
+}
+
+std::string Job::freeNameIn(int folder, const std::string &target, bool isFolder) {
+    // With AT_FDCWD the candidates are paths beside `target`.
+    const std::string prefix = folder == AT_FDCWD ? parentPath(target) : std::string();
     const std::string name = baseName(target);
     for (int number = 2; number < MaxNumberedNames; ++number) {
-        std::string candidate = joinPath(folder, numberedName(name, number, isFolder));
+        std::string candidate = numberedName(name, number, isFolder);
+        const std::string at = prefix.empty() ? candidate : joinPath(prefix, candidate);
         struct stat st;
-        if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
+        if (fstatat(folder, at.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             return candidate;
     }
-    return target;
+    return name;
 }
 
 Job::Resolution Job::resolveConflict(const std::string &source, const struct stat &sourceSt,
-                                     std::string &target, const struct stat &targetSt) {
+                                     const std::string &target, const struct stat &targetSt,
+                                     const std::string &keepBothName) {
     const bool folders = S_ISDIR(sourceSt.st_mode) && S_ISDIR(targetSt.st_mode);
-    const bool sourceFolder = S_ISDIR(sourceSt.st_mode);
     switch (spec_.conflicts) {
     case ConflictPolicy::Refuse:
         result_.message = "目标位置已有同名项目：" + target;
@@ -139,8 +172,7 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
     case ConflictPolicy::Skip:
         return Resolution::Skip;
     case ConflictPolicy::KeepBoth:
-        target = freeName(target, sourceFolder);
-        return Resolution::Proceed;
+        return Resolution::KeepBoth;
     case ConflictPolicy::Ask:
         break;
     }
@@ -153,7 +185,7 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
         question.source = infoOf(source, sourceSt);
         question.target = infoOf(target, targetSt);
         question.canMerge = folders;
-        question.keepBothName = baseName(freeName(target, sourceFolder));
+        question.keepBothName = keepBothName;
         ConflictAnswer answer = askConflict(question);
         choice = answer.choice;
         if (answer.applyToAll)
@@ -169,15 +201,14 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
             return Resolution::Merge;
         [[fallthrough]];
     case ConflictChoice::KeepBoth:
-        target = freeName(target, sourceFolder);
-        return Resolution::Proceed;
+        return Resolution::KeepBoth;
     case ConflictChoice::Cancel:
         break;
     }
     throw JobStopped{JobOutcome::Cancelled, {}};
 }
 
-void Job::copyItem(const Source &item, std::string target, const struct stat &st, bool recordHere,
+void Job::copyItem(const Source &item, Target target, const struct stat &st, bool recordHere,
                    bool moving) {
     const std::string &source = item.path;
     checkpoint();
@@ -188,7 +219,8 @@ void Job::copyItem(const Source &item, std::string target, const struct stat &st
     }
     bool replace = false, merge = false;
     struct stat targetSt;
-    if (lstat(target.c_str(), &targetSt) == 0) {
+    if (fstatat(target.folder, target.name.c_str(), &targetSt, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool folder = S_ISDIR(st.st_mode);
         if (sameItem(st, targetSt)) {
             if (moving) {
                 refuse(ErrorKind::SameItem, source, "源和目标是同一个项目");
@@ -196,9 +228,10 @@ void Job::copyItem(const Source &item, std::string target, const struct stat &st
                 return;
             }
             // A copy onto itself (pasting into the item's own folder) becomes a numbered copy.
-            target = freeName(target, S_ISDIR(st.st_mode));
+            takeName(target, freeNameIn(target.folder, target.name, folder));
         } else {
-            switch (resolveConflict(source, st, target, targetSt)) {
+            switch (resolveConflict(source, st, target.path, targetSt,
+                                    freeNameIn(target.folder, target.name, folder))) {
             case Resolution::Skip:
                 countSkipped(source, false);
                 return;
@@ -210,6 +243,9 @@ void Job::copyItem(const Source &item, std::string target, const struct stat &st
                 break;
             case Resolution::Merge:
                 merge = true;
+                break;
+            case Resolution::KeepBoth:
+                takeName(target, freeNameIn(target.folder, target.name, folder));
                 break;
             case Resolution::Proceed:
                 break;
@@ -226,10 +262,10 @@ void Job::copyItem(const Source &item, std::string target, const struct stat &st
     else
         made = copySpecial(item, target, st, replace, moving);
     if (made && recordHere)
-        recordMade(source, target);
+        recordMade(source, target.path);
 }
 
-bool Job::copyFile(const Source &item, const std::string &target, const struct stat &listed,
+bool Job::copyFile(const Source &item, const Target &target, const struct stat &listed,
                    bool replace, bool moving) {
     const std::string &source = item.path;
     int rounds = 0; // copies of a moved file that changed while it was copied
@@ -242,8 +278,8 @@ bool Job::copyFile(const Source &item, const std::string &target, const struct s
             return false;
         const std::uint64_t size = std::uint64_t(st.st_size);
         PartialFile out;
-        if (!attempt(target, "无法写入", true,
-                     [&] { return out.open(parentPath(target), 0600); })) {
+        if (!attempt(target.path, "无法写入", true,
+                     [&] { return out.openIn(target.folder, 0600); })) {
             countSkipped(source, true);
             return false;
         }
@@ -263,17 +299,17 @@ bool Job::copyFile(const Source &item, const std::string &target, const struct s
                 takeBackBytes(copied);
                 continue;
             }
-            copyMetadata(in.get(), out.fd(), st, copyNeedsOwnerChange(st, parentPath(target)));
+            copyMetadata(in.get(), out.fd(), st, copyNeedsOwnerChange(st, target.folder));
             if (replace) {
                 std::string temp;
                 err = out.linkAsTemporary(&temp);
                 if (err == 0) {
-                    err = swapIntoPlace(temp, target);
+                    err = swapIntoPlace(target.folder, temp, target);
                     if (err != 0)
-                        unlink(temp.c_str());
+                        unlinkat(target.folder, temp.c_str(), 0);
                 }
             } else {
-                err = out.linkAs(target);
+                err = out.linkAt(target.name);
             }
         } else {
             err = failure.errorNumber;
@@ -287,7 +323,7 @@ bool Job::copyFile(const Source &item, const std::string &target, const struct s
         }
         out.discard();
         takeBackBytes(copied);
-        if (!retryAfter(writing ? target : source, writing ? "无法写入" : "无法读取", err,
+        if (!retryAfter(writing ? target.path : source, writing ? "无法写入" : "无法读取", err,
                         writing)) {
             countSkipped(source, true);
             return false;
@@ -325,7 +361,21 @@ std::vector<std::string> Job::listFolder(int folder, const std::string &path, bo
     return names;
 }
 
-bool Job::copyFolder(const Source &item, const std::string &target, const struct stat &listedSt,
+bool Job::openMergeTarget(const Target &target, UniqueFd *fd) {
+    if (attempt(target.path, "无法打开目标文件夹", true, [&] {
+            fd->reset(openat(target.folder, target.name.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (*fd)
+                return 0;
+            // A link (or file) put in the folder's place is never followed.
+            return errno == ELOOP || errno == ENOTDIR ? ESTALE : errno;
+        }))
+        return true;
+    ++result_.itemsFailed;
+    return false;
+}
+
+bool Job::copyFolder(const Source &item, const Target &target, const struct stat &listedSt,
                      bool replace, bool merge, bool moving) {
     const std::string &source = item.path;
     // Held while its items are copied: they are opened through it, never by path.
@@ -333,26 +383,31 @@ bool Job::copyFolder(const Source &item, const std::string &target, const struct
     struct stat st;
     if (!openSource(item, O_RDONLY | O_DIRECTORY, listedSt, &in, &st))
         return false;
-    std::string made = target;
-    if (!merge) {
+    // The folder written into is held the same way: its items are made through it.
+    UniqueFd out;
+    std::string made = target.name;
+    if (merge) {
+        if (!openMergeTarget(target, &out))
+            return false;
+    } else {
         if (replace)
-            made = temporaryNameIn(parentPath(target));
+            made = temporaryName();
         // Owner-only until the contents are in; the real mode comes last, so read-only
         // folders copy too.
-        if (!attempt(made, "无法创建文件夹", true,
-                     [&] { return mkdir(made.c_str(), 0700) == 0 ? 0 : errno; })) {
+        if (!attempt(target.path, "无法创建文件夹", true,
+                     [&] { return makeFolderAt(target.folder, made, &out); })) {
             countSkipped(source, true);
             return false;
         }
     }
-    TreeGuard guard(replace ? made : std::string());
+    TreeGuard guard(replace ? heldPath(target.folder, made) : std::string());
     addDone(1, 0);
     bool listed = false;
     const std::vector<std::string> names = listFolder(in.get(), source, &listed);
     if (!listed) {
         ++result_.itemsFailed;
         if (!merge && !replace)
-            rmdir(made.c_str());
+            unlinkat(target.folder, made.c_str(), AT_REMOVEDIR);
         return false;
     }
     for (const std::string &name : names) {
@@ -366,16 +421,13 @@ bool Job::copyFolder(const Source &item, const std::string &target, const struct
             ++result_.itemsFailed;
             continue;
         }
-        copyItem(child, joinPath(made, name), childSt, merge, moving);
+        copyItem(child, {out.get(), name, joinPath(target.path, name)}, childSt, merge, moving);
     }
-    if (!merge) {
-        UniqueFd out(open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (out)
-            copyMetadata(in.get(), out.get(), st);
-    }
+    if (!merge)
+        copyMetadata(in.get(), out.get(), st);
     if (replace) {
-        for (int err; (err = swapIntoPlace(made, target)) != 0;) {
-            if (!retryAfter(target, "无法替换", err, true)) {
+        for (int err; (err = swapIntoPlace(target.folder, made, target)) != 0;) {
+            if (!retryAfter(target.path, "无法替换", err, true)) {
                 ++result_.itemsFailed;
                 return false;
             }
@@ -387,7 +439,7 @@ bool Job::copyFolder(const Source &item, const std::string &target, const struct
     return true;
 }
 
-bool Job::copyLink(const Source &item, const std::string &target, const struct stat &listed,
+bool Job::copyLink(const Source &item, const Target &target, const struct stat &listed,
                    bool replace, bool moving) {
     const std::string &source = item.path;
     // The link itself, opened without following it, is what gets read.
@@ -407,21 +459,22 @@ bool Job::copyLink(const Source &item, const std::string &target, const struct s
         countSkipped(source, true);
         return false;
     }
-    const std::string at = replace ? temporaryNameIn(parentPath(target)) : target;
-    if (!attempt(target, "无法创建链接", true,
-                 [&] { return symlink(linkTarget.c_str(), at.c_str()) == 0 ? 0 : errno; })) {
+    const std::string at = replace ? temporaryName() : target.name;
+    if (!attempt(target.path, "无法创建链接", true, [&] {
+            return symlinkat(linkTarget.c_str(), target.folder, at.c_str()) == 0 ? 0 : errno;
+        })) {
         countSkipped(source, true);
         return false;
     }
-    copyLinkMetadata(at.c_str(), st);
+    copyLinkMetadata(heldPath(target.folder, at).c_str(), st);
     if (replace && !placeReplacement(at, target, source))
         return false;
     finishCopiedItem(item, moving);
     return true;
 }
 
-bool Job::copySpecial(const Source &item, const std::string &target, const struct stat &st,
-                      bool replace, bool moving) {
+bool Job::copySpecial(const Source &item, const Target &target, const struct stat &st, bool replace,
+                      bool moving) {
     const std::string &source = item.path;
     if (S_ISSOCK(st.st_mode)) {
         // A socket belongs to the program listening on it; a copy would be meaningless.
@@ -429,8 +482,8 @@ bool Job::copySpecial(const Source &item, const std::string &target, const struc
         countSkipped(source, false);
         return false;
     }
-    const std::string at = replace ? temporaryNameIn(parentPath(target)) : target;
-    if (mknod(at.c_str(), st.st_mode, st.st_rdev) != 0) {
+    const std::string at = replace ? temporaryName() : target.name;
+    if (mknodat(target.folder, at.c_str(), st.st_mode, st.st_rdev) != 0) {
         int err = errno;
         if (err == EPERM) {
             // Only an administrator may make device files; skipping is all a user can do.
@@ -438,14 +491,14 @@ bool Job::copySpecial(const Source &item, const std::string &target, const struc
             countSkipped(source, false);
             return false;
         }
-        if (!retryAfter(target, "无法创建", err, true)) {
+        if (!retryAfter(target.path, "无法创建", err, true)) {
             countSkipped(source, true);
             return false;
         }
         return copySpecial(item, target, st, replace, moving);
     }
     // Owner, mode and times go through a handle on the node, checked to be the one just made.
-    UniqueFd node(open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd node(openat(target.folder, at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat made;
     if (node && fstat(node.get(), &made) == 0 && (made.st_mode & S_IFMT) == (st.st_mode & S_IFMT) &&
         made.st_rdev == st.st_rdev && made.st_uid == geteuid())
@@ -459,11 +512,11 @@ bool Job::copySpecial(const Source &item, const std::string &target, const struc
 // Swaps a complete replacement over its target, asking again while the user says retry; when
 // the user gives up the replacement is removed, the old target stays and the source counts as
 // skipped.
-bool Job::placeReplacement(const std::string &temp, const std::string &target,
+bool Job::placeReplacement(const std::string &temp, const Target &target,
                            const std::string &source) {
-    for (int err; (err = swapIntoPlace(temp, target)) != 0;) {
-        if (!retryAfter(target, "无法替换", err, true)) {
-            unlink(temp.c_str());
+    for (int err; (err = swapIntoPlace(target.folder, temp, target)) != 0;) {
+        if (!retryAfter(target.path, "无法替换", err, true)) {
+            unlinkat(target.folder, temp.c_str(), 0);
             countSkipped(source, true);
             return false;
         }
@@ -478,8 +531,7 @@ void Job::finishCopiedItem(const Source &source, bool moving) {
         queueSourceDelete(source, false, 0);
 }
 
-void Job::moveByRename(const Source &item, std::string target, const struct stat &st,
-                       bool recordHere) {
+void Job::moveByRename(const Source &item, Target target, const struct stat &st, bool recordHere) {
     const std::string &source = item.path;
     checkpoint();
     setCurrent(source);
@@ -488,51 +540,60 @@ void Job::moveByRename(const Source &item, std::string target, const struct stat
         return;
     }
     for (;;) {
-        int err = renameNoReplaceAt(item.folder, item.name, target);
+        int err = renameNoReplaceAt(item.folder, item.name, target.folder, target.name);
         if (err == 0) {
             addDone(1, 0);
             if (recordHere)
-                recordMade(source, target);
+                recordMade(source, target.path);
             return;
         }
         if (err == EEXIST || err == ENOTEMPTY) {
             struct stat targetSt;
-            if (lstat(target.c_str(), &targetSt) != 0)
+            if (fstatat(target.folder, target.name.c_str(), &targetSt, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // gone meanwhile
             if (sameItem(st, targetSt)) {
                 refuse(ErrorKind::SameItem, source, "源和目标是同一个项目");
                 countSkipped(source, true);
                 return;
             }
-            Resolution resolution = resolveConflict(source, st, target, targetSt);
+            const bool isFolder = S_ISDIR(st.st_mode);
+            Resolution resolution =
+                resolveConflict(source, st, target.path, targetSt,
+                                freeNameIn(target.folder, target.name, isFolder));
             if (resolution == Resolution::Skip || resolution == Resolution::Refused) {
                 countSkipped(source, resolution == Resolution::Refused);
                 return;
             }
+            if (resolution == Resolution::KeepBoth) {
+                takeName(target, freeNameIn(target.folder, target.name, isFolder));
+                continue;
+            }
             if (resolution == Resolution::Proceed)
                 continue;
             if (resolution == Resolution::Merge) {
-                UniqueFd folder;
+                UniqueFd folder, into;
                 struct stat now;
-                if (!openSource(item, O_RDONLY | O_DIRECTORY, st, &folder, &now))
+                if (!openSource(item, O_RDONLY | O_DIRECTORY, st, &folder, &now) ||
+                    !openMergeTarget(target, &into))
                     return;
                 bool listed = false;
                 for (const std::string &name : listFolder(folder.get(), source, &listed)) {
                     struct stat childSt;
                     if (fstatat(folder.get(), name.c_str(), &childSt, AT_SYMLINK_NOFOLLOW) == 0)
                         moveByRename({folder.get(), name, joinPath(source, name)},
-                                     joinPath(target, name), childSt, true);
+                                     {into.get(), name, joinPath(target.path, name)}, childSt,
+                                     true);
                 }
                 // Stays when something in it was skipped.
                 unlinkat(item.folder, item.name.c_str(), AT_REMOVEDIR);
                 addDone(1, 0);
                 return;
             }
-            err = swapIntoPlace(heldPath(item.folder, item.name), target);
+            err = swapIntoPlace(item.folder, item.name, target);
             if (err == 0) {
                 addDone(1, 0);
                 if (recordHere)
-                    recordMade(source, target);
+                    recordMade(source, target.path);
                 return;
             }
         }

@@ -16,23 +16,32 @@ namespace {
 std::atomic<unsigned> temporaryCounter{0};
 } // namespace
 
+std::string temporaryName() {
+    return ".xzpart-" + std::to_string(getpid()) + "-" +
+           std::to_string(temporaryCounter.fetch_add(1));
+}
+
 std::string temporaryNameIn(const std::string &folder) {
-    return joinPath(folder, ".xzpart-" + std::to_string(getpid()) + "-" +
-                                std::to_string(temporaryCounter.fetch_add(1)));
+    return joinPath(folder, temporaryName());
 }
 
 int renameNoReplace(const std::string &from, const std::string &to) {
-    return renameNoReplaceAt(AT_FDCWD, from, to);
+    return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 int renameNoReplaceAt(int fromFolder, const std::string &from, const std::string &to) {
-    if (renameat2(fromFolder, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return renameNoReplaceAt(fromFolder, from, AT_FDCWD, to);
+}
+
+int renameNoReplaceAt(int fromFolder, const std::string &from, int toFolder,
+                      const std::string &to) {
+    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
         return err;
     // No RENAME_NOREPLACE here: a hard link fails atomically when the name is taken.
-    if (linkat(fromFolder, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+    if (linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
         unlinkat(fromFolder, from.c_str(), 0);
         return 0;
     }
@@ -40,9 +49,9 @@ int renameNoReplaceAt(int fromFolder, const std::string &from, const std::string
         return EEXIST;
     // No hard links either (FAT): check, then rename; the window between is tiny.
     struct stat st;
-    if (lstat(to.c_str(), &st) == 0)
+    if (fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return renameat(fromFolder, from.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
+    return renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
 }
 
 PartialFile::~PartialFile() {
@@ -51,8 +60,18 @@ PartialFile::~PartialFile() {
 
 int PartialFile::open(const std::string &folder, mode_t mode) {
     discard();
+    UniqueFd held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!held)
+        return errno;
+    const int err = openIn(held.get(), mode);
+    ownFolder_ = std::move(held);
+    return err;
+}
+
+int PartialFile::openIn(int folder, mode_t mode) {
+    discard();
     folder_ = folder;
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
         fd_.reset(fd);
         return 0;
@@ -61,11 +80,12 @@ int PartialFile::open(const std::string &folder, mode_t mode) {
     if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
         return err;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = temporaryNameIn(folder);
-        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+        std::string temp = temporaryName();
+        fd = ::openat(folder, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW,
+                      mode);
         if (fd >= 0) {
             fd_.reset(fd);
-            tempPath_ = temp;
+            tempName_ = temp;
             return 0;
         }
         if (errno != EEXIST)
@@ -75,10 +95,18 @@ int PartialFile::open(const std::string &folder, mode_t mode) {
 }
 
 int PartialFile::linkAs(const std::string &path) {
-    if (!tempPath_.empty()) {
-        int err = renameNoReplace(tempPath_, path);
+    return linkTo(AT_FDCWD, path);
+}
+
+int PartialFile::linkAt(const std::string &name) {
+    return linkTo(folder_, name);
+}
+
+int PartialFile::linkTo(int toFolder, const std::string &to) {
+    if (!tempName_.empty()) {
+        int err = renameNoReplaceAt(folder_, tempName_, toFolder, to);
         if (err == 0) {
-            tempPath_.clear();
+            tempName_.clear();
             named_ = true;
         }
         return err;
@@ -88,7 +116,7 @@ int PartialFile::linkAs(const std::string &path) {
     // it is refused once it is not tried again.
     static std::atomic<bool> emptyPathWorks{true};
     if (emptyPathWorks.load(std::memory_order_relaxed)) {
-        if (linkat(fd_.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+        if (linkat(fd_.get(), "", toFolder, to.c_str(), AT_EMPTY_PATH) == 0) {
             named_ = true;
             return 0;
         }
@@ -97,24 +125,24 @@ int PartialFile::linkAs(const std::string &path) {
         emptyPathWorks.store(false, std::memory_order_relaxed);
     }
     std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    if (linkat(AT_FDCWD, self.c_str(), toFolder, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno;
     named_ = true;
     return 0;
 }
 
-int PartialFile::linkAsTemporary(std::string *tempPath) {
-    if (!tempPath_.empty()) {
-        *tempPath = tempPath_;
-        tempPath_.clear();
+int PartialFile::linkAsTemporary(std::string *tempName) {
+    if (!tempName_.empty()) {
+        *tempName = tempName_;
+        tempName_.clear();
         named_ = true;
         return 0;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = temporaryNameIn(folder_);
-        int err = linkAs(temp);
+        std::string temp = temporaryName();
+        int err = linkAt(temp);
         if (err == 0) {
-            *tempPath = temp;
+            *tempName = temp;
             return 0;
         }
         if (err != EEXIST)
@@ -125,10 +153,12 @@ int PartialFile::linkAsTemporary(std::string *tempPath) {
 
 void PartialFile::discard() {
     fd_.reset();
-    if (!tempPath_.empty() && !named_)
-        unlink(tempPath_.c_str());
-    tempPath_.clear();
+    if (!tempName_.empty() && !named_)
+        unlinkat(folder_, tempName_.c_str(), 0);
+    tempName_.clear();
     named_ = false;
+    ownFolder_.reset();
+    folder_ = -1;
 }
 
 } // namespace fileops

@@ -475,8 +475,8 @@ bool TrashBin::canTrash(const std::string &rawPath) const {
     return trashFolderFor(path, TrashFolder::Access::Probe, &recorded, nullptr).usable();
 }
 
-bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
-                           TrashError *error) const {
+bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath, TrashError *error,
+                           int heldFolder) const {
     std::string path = cleanPath(rawPath);
     if (path.empty() || path == "/" || path.front() != '/') {
         setError(error, EINVAL, "无法移到回收站：" + rawPath);
@@ -492,9 +492,12 @@ bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
     TrashFolder folder = trashFolderFor(path, TrashFolder::Access::Make, &recordedPath, error);
     if (!folder.usable())
         return false;
-    struct stat st;
-    bool isFolder = lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     const std::string base = baseName(path);
+    const int fromFolder = heldFolder >= 0 ? heldFolder : AT_FDCWD;
+    const std::string from = heldFolder >= 0 ? base : path;
+    struct stat st;
+    bool isFolder =
+        fstatat(fromFolder, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     for (int attempt = 1; attempt <= MaxNameAttempts; ++attempt) {
         std::string name = attempt == 1 ? base : base + '.' + std::to_string(attempt);
         std::string infoName = name + InfoSuffix;
@@ -515,7 +518,7 @@ bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
         struct stat infoSt;
         long long mtime = fstat(fd.get(), &infoSt) == 0 ? infoSt.st_mtim.tv_sec : 0;
         fd.reset();
-        if (!written || renameat2(AT_FDCWD, path.c_str(), folder.filesFd(), name.c_str(),
+        if (!written || renameat2(fromFolder, from.c_str(), folder.filesFd(), name.c_str(),
                                   RENAME_NOREPLACE) != 0) {
             int err = errno;
             unlinkat(folder.infoFd(), infoName.c_str(), 0);

@@ -51,9 +51,11 @@ public:
     const std::vector<std::string> &topDirs() const { return topDirs_; }
 
     // Moves `path` into the trash of its volume. On success `trashedPath` gets the item's
-    // path inside the trash.
-    bool moveToTrash(const std::string &path, std::string *trashedPath,
-                     TrashError *error = nullptr) const;
+    // path inside the trash. With `folder` (an open handle on the folder of `path`) the item
+    // is taken through that handle by its name, so a link swapped in for a folder on the
+    // way cannot lead the move elsewhere.
+    bool moveToTrash(const std::string &path, std::string *trashedPath, TrashError *error = nullptr,
+                     int folder = -1) const;
     // False when `path` exists and no trash can take it (no usable trash on its volume, or it
     // lies in a trash already): the checks of moveToTrash, without changing anything.
     bool canTrash(const std::string &path) const;

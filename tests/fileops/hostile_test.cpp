@@ -19,6 +19,9 @@ constexpr int FilesPerFolder = 150;
 // Each race runs this many rounds, or until this time is up, whichever comes first.
 constexpr int MaxRounds = 40;
 constexpr auto RaceTime = std::chrono::seconds(4);
+// Files of ours merged into theirs: each replaced one goes to the trash with a synced record,
+// so a few keep the rounds short and many.
+constexpr int MergedFiles = 8;
 const std::string PrivateMark = "PRIVATE DATA OF THE JOB USER\n";
 
 // A child process of the hostile user exchanging its folder with its link in a tight loop
@@ -184,4 +187,36 @@ TEST(Hostile, CopyOfTheirTreeNeverTakesOurPrivateFiles) {
         return !privateCopiesBelow(dir.path("copy")).empty();
     });
     EXPECT_EQ(hits.substr(0, 2), "0 ") << hits << " rounds put our private files in the copy";
+}
+
+// Merging our tree into theirs: their folder tree/sub holds files of the names ours has, and
+// while we merge (files replaced, new ones made) they swap sub with a link to our private
+// folder. Nothing may be made in, replaced in or trashed from that folder.
+TEST(Hostile, MergeIntoTheirTreeNeverWritesIntoOurPrivateFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user racing the job needs root";
+    for (Operation op : {Operation::Copy, Operation::Move}) {
+        SCOPED_TRACE(op == Operation::Copy ? "copy" : "move");
+        const std::string hits = raceRounds([&] {
+            TempDir dir;
+            makeRace(dir);
+            dir.folder("ours/tree/sub");
+            for (int i = 0; i < MergedFiles; ++i) {
+                writeFile(dir.path("ours/tree/sub/f") + std::to_string(i), "ours\n");
+                writeFile(dir.path("ours/tree/sub/new") + std::to_string(i), "ours\n");
+            }
+            const std::string before = signature(dir.path("private"));
+            {
+                Swapper swapper(dir.path("tree/sub"), dir.path("tree/alt"), dir.path("private"));
+                Engine engine(dir);
+                engine.listener.onConflict = [](const ConflictQuestion &q) {
+                    return ConflictAnswer{
+                        q.canMerge ? ConflictChoice::Merge : ConflictChoice::Replace, false};
+                };
+                engine.run(spec(op, {dir.path("ours/tree")}, dir.root()));
+            }
+            return signature(dir.path("private")) != before;
+        });
+        EXPECT_EQ(hits.substr(0, 2), "0 ") << hits << " rounds changed our private folder";
+    }
 }
