@@ -94,10 +94,10 @@ TEST(MainWindow, PreparedSettingsRestoreTabsInOrderAndOptions) {
     const QByteArray tabs =
         "[标签]\nMusic=" + music.toUtf8() + "\nGone=/no/such/folder\n/=/\nmusic=/tmp\n";
     const Case cases[] = {
-        {"options set",
+        {"options set, handler off still takes the argument",
          tabs + "[设置]\n显示隐藏文件=0\n显示文件夹树=1\n浏览方式=3\n皮肤名称=没有\n",
          {dir.file("arg folder")},
-         music,
+         dir.file("arg folder"),
          3,
          true,
          false,
