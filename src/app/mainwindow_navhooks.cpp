@@ -4,6 +4,7 @@
 
 #include "app/filemanagerservice.h"
 
+#include "filelist/filecommands.h"
 #include "filelist/filelistview.h"
 #include "navigation/addressbox.h"
 #include "navigation/drivebar.h"
