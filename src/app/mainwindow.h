@@ -17,6 +17,7 @@ class FileCommands;
 class FileListEvents;
 class FileOperations;
 class FileListView;
+class FileManagerService;
 class FileWork;
 class FolderSizer;
 class ListViewMenu;
@@ -118,6 +119,10 @@ public:
     int viewCode() const;
 
     // --- hooks of navigation (mainwindow_navhooks.cpp) ---
+    // Opens a path given from outside the views (the command line, a typed address): a
+    // folder opens, a file opens its folder with the file selected once listed. False, with
+    // a balloon and nothing changed, when there is nothing at the path.
+    bool openGivenPath(const QByteArray &path);
     void setTreeShowHidden(bool show);
     void addTab(const QString &caption);
     QStringList tabCaptions() const;
@@ -207,7 +212,7 @@ private:
     void openSavedTabs();
     void applyAddressBoxSkinColors();
     bool systemHidesExtensions() const;
-    QString commandLineFolder() const;
+    QByteArray commandLinePath() const;
     void reportError(const QString &text);
     QString refusalText(const QString &path, AtomicFile::Status status) const;
     // Close path (mainwindow_sequences.cpp).
@@ -216,10 +221,13 @@ private:
     void finishWhenJobsHaveEnded();
     // Navigation (mainwindow_navhooks.cpp): couples list, tree, address box and commands.
     void createNavigator();
+    void connectAddressEditing();
     void prefillSearchWindow(Tkezsearchform *form);
 
     QString programDir_;
     QStringList arguments_;
+    // Selects a file named from outside once its folder is listed (not on the bus).
+    FileManagerService *itemShower_ = nullptr;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<TabList> tabs_;
     // "kezmru.kez" existed but could not be read at start: it is left as it is at shutdown.

@@ -2,6 +2,9 @@
 // tab row, drive bar, address box, recent folders), and the navigator that couples them.
 #include "app/mainwindow.h"
 
+#include "app/filemanagerservice.h"
+
+#include "filelist/filecommands.h"
 #include "filelist/filelistview.h"
 #include "navigation/addressbox.h"
 #include "navigation/drivebar.h"
@@ -11,10 +14,14 @@
 #include "navigation/navigator.h"
 #include "navigation/tabrow.h"
 #include "navigation/tabstrip.h"
+#include "platform/displayname.h"
+#include "platform/shellitem.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QShortcut>
 #include <QToolButton>
+#include <QUrl>
 
 // Couples the file list with the tree, the address box, the tab row, the drive bar, the
 // history and the commands; runs once the list widget is in the window.
@@ -34,6 +41,7 @@ void Tkezmainf::createNavigator() {
     parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
     parts.setStatusText = [this](const QString &text) { setStatusText(text); };
     navigator_ = new Navigator(parts, this);
+    connectAddressEditing();
 }
 
 void Tkezmainf::setTreeShowHidden(bool show) {
@@ -84,4 +92,34 @@ AtomicFile::Status Tkezmainf::loadMru(const QString &path) {
 // Writes the recent-folders list; an empty list still writes its (empty) file.
 bool Tkezmainf::saveMru(const QString &path) {
     return history_->saveRecent(path);
+}
+
+bool Tkezmainf::openGivenPath(const QByteArray &path) {
+    const ShellItem item = path.isEmpty() ? ShellItem() : ShellItem::fromPath(path);
+    if (item.isValid() && item.exists()) {
+        if (item.isFolder())
+            return list_->setRootNamespace(item);
+        if (!itemShower_)
+            itemShower_ = new FileManagerService(this, this);
+        // As a URL, so the bytes of a name that is not UTF-8 come through.
+        itemShower_->ShowItems(
+            {"file://" + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"))}, QString());
+        return list_->rootFolder().nativePath() == item.parent().nativePath();
+    }
+    const QString shown =
+        path.isEmpty() ? QStringLiteral("（不是本机路径）") : DisplayName::fromPath(path);
+    kezshowmessage(QStringLiteral("找不到此位置：%1").arg(shown), balloonkind::kError);
+    return false;
+}
+
+// F4 or Alt+D types an address; Enter there opens it, a missing one keeps the edit open.
+void Tkezmainf::connectAddressEditing() {
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_D)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, addressBox_, &AddressBox::startEditing);
+    }
+    connect(addressBox_, &AddressBox::pathEntered, this, [this](const QByteArray &path) {
+        if (openGivenPath(path))
+            addressBox_->finishEditing();
+    });
 }

@@ -2,6 +2,8 @@
 // that saves it, step by step in their fixed order.
 #include "app/mainwindow.h"
 
+#include "app/filemanagerservice.h"
+
 #include "app/appicon.h"
 #include "app/skinmanager.h"
 #include "core/kezstr.h"
@@ -137,9 +139,17 @@ void Tkezmainf::runCreationSequence() {
     if (!refusals.isEmpty())
         QTimer::singleShot(0, this,
                            [this, text = refusals.join('\n')] { kezshowmessage(text, kBitError); });
-    // 22. A folder that does not exist leaves the list where it is.
-    if (!arguments_.isEmpty() && findChild<QAction *>("kezmenuregmypc")->isChecked())
-        setListRootPath(commandLineFolder());
+    // 22. The desktop hands folders to any file manager it starts, so the argument counts
+    // whether or not this one is the folder handler; a path that does not exist leaves the
+    // saved tabs' folder, with a balloon once the window shows.
+    if (!arguments_.isEmpty()) {
+        const QByteArray path = commandLinePath();
+        const ShellItem item = path.isEmpty() ? ShellItem() : ShellItem::fromPath(path);
+        if (item.isFolder())
+            list_->setRootNamespace(item);
+        else // a file is selected once its folder is listed, a balloon needs the window shown
+            QTimer::singleShot(0, this, [this, path] { openGivenPath(path); });
+    }
 }
 
 bool Tkezmainf::runShutdownSequence() {
@@ -274,10 +284,13 @@ bool Tkezmainf::systemHidesExtensions() const {
     return ExtensionSetting::hidesExtensions();
 }
 
-// The folder named by the last argument: a path, or a file:// URL.
-QString Tkezmainf::commandLineFolder() const {
+// The path named by the last argument: a path (relative to the working folder), or a file://
+// URL whose percent-encoded bytes are kept. Empty for another kind of URL or one holding a NUL.
+QByteArray Tkezmainf::commandLinePath() const {
     const QString last = arguments_.last();
-    if (last.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
-        return QUrl(last).toLocalFile();
-    return QDir::cleanPath(QDir::current().absoluteFilePath(last));
+    if (last.isEmpty())
+        return {};
+    const QByteArray path = FileManagerService::nativePathOf(
+        last.contains(QLatin1String("://")) ? last : QDir::current().absoluteFilePath(last));
+    return path.contains('\0') ? QByteArray() : ShellItem::cleanPath(path);
 }

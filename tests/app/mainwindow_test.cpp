@@ -7,6 +7,8 @@
 #include "core/tabcaption.h"
 #include "core/tablist.h"
 #include "filelist/filelistview.h"
+#include "navigation/addressbox.h"
+#include "platform/shellitem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +16,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -94,10 +99,10 @@ TEST(MainWindow, PreparedSettingsRestoreTabsInOrderAndOptions) {
     const QByteArray tabs =
         "[标签]\nMusic=" + music.toUtf8() + "\nGone=/no/such/folder\n/=/\nmusic=/tmp\n";
     const Case cases[] = {
-        {"options set",
+        {"options set, handler off still takes the argument",
          tabs + "[设置]\n显示隐藏文件=0\n显示文件夹树=1\n浏览方式=3\n皮肤名称=没有\n",
          {dir.file("arg folder")},
-         music,
+         dir.file("arg folder"),
          3,
          true,
          false,
@@ -320,4 +325,85 @@ TEST(MainWindow, TrayExitSavesLikeClosingEvenWhileHidden) {
                   .sectionKeys("设置")
                   .size(),
               5u);
+}
+
+TEST(MainWindow, CommandLinePathOpensWhateverTheHandlerOption) {
+    TempFolder dir;
+    QDir(dir.path()).mkpath("Music");
+    const QByteArray legacy = QFile::encodeName(dir.path()) + "/\xd7\xca\xc1\xcf"; // GBK name
+    ASSERT_EQ(::mkdir(legacy.constData(), 0755), 0);
+    dir.write("song.ogg", "x");
+    const QByteArray music = QFile::encodeName(dir.file("Music"));
+    struct Case {
+        const char *name;
+        QString argument;
+        QByteArray expectedRoot, expectedSelected;
+        bool balloon;
+    };
+    const Case cases[] = {
+        {"file URL with percent-encoded bytes",
+         "file://" + QString::fromLatin1(QUrl::toPercentEncoding(legacy, "/")),
+         legacy,
+         {},
+         false},
+        {"a file opens its folder, selected", dir.file("song.ogg"), QFile::encodeName(dir.path()),
+         QFile::encodeName(dir.file("song.ogg")), false},
+        {"missing path keeps the saved tab", dir.file("gone"), music, {}, true},
+        {"URL with a NUL is refused", "file:///tmp%00/x", music, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("tabfile.kez", "[标签]\nMusic=" + music + "\n[设置]\n是否设为默认管理器=0\n");
+        Tkezmainf w(dir.path(), {"--some-option", c.argument});
+        const int serial = w.lastBalloon().serial;
+        QTRY_COMPARE(w.fileList()->rootFolder().nativePath(), c.expectedRoot);
+        if (!c.expectedSelected.isEmpty()) {
+            QTRY_COMPARE(w.fileList()->selectedItems().size(), 1);
+            EXPECT_EQ(w.fileList()->selectedItems().first().nativePath(), c.expectedSelected);
+        }
+        if (c.balloon) {
+            QTRY_VERIFY(w.lastBalloon().serial > serial);
+            EXPECT_TRUE(w.lastBalloon().text.startsWith("找不到此位置"));
+        }
+        ASSERT_TRUE(w.close());
+    }
+    ::rmdir(legacy.constData()); // QTemporaryDir removes by decoded names, which miss this one
+}
+
+TEST(MainWindow, TypedAddressOpensAFolderOrAFileAndAMissingOneStaysWithABalloon) {
+    TempFolder dir;
+    QDir(dir.path()).mkpath("sub");
+    dir.write("sub/note.txt", "x");
+    Tkezmainf w(dir.path(), {dir.path()});
+    w.show();
+    QTRY_VERIFY(w.isActiveWindow());
+    AddressBox *box = w.addressBox();
+    QLineEdit *edit = box->pathEdit();
+
+    QTest::keyClick(&w, Qt::Key_F4);
+    ASSERT_TRUE(box->isEditing());
+    EXPECT_EQ(edit->selectedText(), dir.path());
+
+    const int serial = w.lastBalloon().serial;
+    edit->setText(dir.file("nothing here"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(w.lastBalloon().serial, serial + 1);
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(w.listRootPath(), dir.path());
+
+    edit->setText(dir.file("sub/note.txt"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(box->isEditing());
+    QTRY_COMPARE(w.listRootPath(), dir.file("sub"));
+    QTRY_COMPARE(w.fileList()->selectedItems().size(), 1);
+    EXPECT_EQ(w.fileList()->selectedItems().first().nativePath(),
+              QFile::encodeName(dir.file("sub/note.txt")));
+
+    QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(box->isEditing());
+    edit->setText(dir.path());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(box->isEditing());
+    QTRY_COMPARE(w.listRootPath(), dir.path());
+    ASSERT_TRUE(w.close());
 }
