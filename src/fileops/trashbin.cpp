@@ -558,14 +558,23 @@ bool TrashBin::restoreInto(const TrashFolder &folder, const std::string &name,
     return true;
 }
 
-bool TrashBin::restore(const std::string &trashedPath, TrashError *error) const {
-    TrashFolder folder = folderOfTrashed(trashedPath);
-    const std::string name = baseName(cleanPath(trashedPath));
-    TrashedItem item;
-    if (!folder.usable() || folder.filesFd() < 0 || !describeIn(folder, name, &item)) {
+bool TrashBin::findTrashed(const std::string &trashedPath, TrashFolder *folder, std::string *name,
+                           TrashedItem *item, TrashError *error) const {
+    *folder = folderOfTrashed(trashedPath);
+    *name = baseName(cleanPath(trashedPath));
+    if (!folder->usable() || folder->filesFd() < 0 || !describeIn(*folder, *name, item)) {
         setError(error, ENOENT, "该项目不在回收站中");
         return false;
     }
+    return true;
+}
+
+bool TrashBin::restore(const std::string &trashedPath, TrashError *error) const {
+    TrashFolder folder;
+    std::string name;
+    TrashedItem item;
+    if (!findTrashed(trashedPath, &folder, &name, &item, error))
+        return false;
     if (item.pathRefused) {
         setError(error, 0, "回收站信息中的原位置不可信，请选择还原位置：" + item.originalPath);
         return false;
@@ -592,13 +601,11 @@ bool TrashBin::restoreTo(const std::string &trashedPath, const std::string &rawD
 }
 
 bool TrashBin::erase(const std::string &trashedPath, TrashError *error) const {
-    TrashFolder folder = folderOfTrashed(trashedPath);
-    const std::string name = baseName(cleanPath(trashedPath));
+    TrashFolder folder;
+    std::string name;
     TrashedItem item;
-    if (!folder.usable() || folder.filesFd() < 0 || !describeIn(folder, name, &item)) {
-        setError(error, ENOENT, "该项目不在回收站中");
+    if (!findTrashed(trashedPath, &folder, &name, &item, error))
         return false;
-    }
     // Below the held files/ folder: a link planted in the trash is removed, never followed.
     int err = removeTreeAt(folder.filesFd(), name);
     if (err != 0) {

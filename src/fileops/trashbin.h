@@ -88,6 +88,10 @@ private:
     std::vector<TrashFolder> openFolders() const;
     TrashFolder folderOfTrashed(const std::string &trashedPath) const;
     bool describeIn(const TrashFolder &folder, const std::string &name, TrashedItem *item) const;
+    // The trash folder holding `trashedPath`, the item's name there and its record; false
+    // (error set) when it is no item of a usable trash.
+    bool findTrashed(const std::string &trashedPath, TrashFolder *folder, std::string *name,
+                     TrashedItem *item, TrashError *error) const;
     bool restoreInto(const TrashFolder &folder, const std::string &name,
                      const std::string &destination, TrashError *error) const;
 
