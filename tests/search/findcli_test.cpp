@@ -54,6 +54,12 @@ Output RunCommand(const std::string &command, const std::string &locale = "C") {
     return result;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A shell prefix that closes handles 3 to 9, which a test runner may have left open.
 std::string CloseInheritedHandles() {
     std::string prefix = "exec";
@@ -412,7 +418,11 @@ TEST(FindCommandLine, UnreadableFilesAreReportedAndAnError) {
 
     // Three standard handles and the folder's: no handle is left for any file. Handles the
     // test runner passed down (ctest's) are closed first, or the loader itself finds none.
+    // The sanitizers' runtime needs handles of its own (a pipe to probe memory), so under
+    // them this case would test the runtime, not the program.
     for (const std::string mode : {"", " --threaded"}) {
+        if (kSanitized)
+            break;
         const Output ours = RunCommand(CloseInheritedHandles() + "prlimit --nofile=4 " +
                                        FindProgram() + mode + " --no-subfolders" + search + "a/");
         EXPECT_EQ(ours.status, 2) << mode << ours.err;
