@@ -51,7 +51,8 @@ public:
     static void RemoveAt(int dirFd, const char *name) {
         if (::unlinkat(dirFd, name, 0) == 0)
             return;
-        ::fchmodat(dirFd, name, 0700, 0);
+        // A folder closed to us is opened up first; if that fails, the open below says so.
+        (void)!::fchmodat(dirFd, name, 0700, 0);
         const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             if (DIR *dir = ::fdopendir(fd)) {
