@@ -35,7 +35,7 @@ JobResult Job::run() {
         if (cancelled_.load())
             throw JobStopped{JobOutcome::Cancelled, {}};
         // Paths come from other programs too (clipboard, drops): nothing is touched for a
-        // spec that names no item.
+        // job whose paths do not all name items.
         if (std::string refused = refusedPaths(spec_); !refused.empty())
             throw JobStopped{JobOutcome::Failed, std::move(refused)};
         setPhase(JobPhase::Counting);

@@ -1,4 +1,4 @@
-// Texts of the operations, and the check that a spec names items.
+// Texts of the operations, and the check that a job's paths all name items.
 #include "fileops/jobspec.h"
 
 #include <string_view>
@@ -22,8 +22,8 @@ bool namesAnItem(std::string_view path) {
 
 } // namespace
 
-std::string refusedPaths(const JobSpec &spec) {
-    for (const auto *paths : {&spec.sources, &spec.targetPaths})
+std::string refusedPaths(const JobSpec &job) {
+    for (const auto *paths : {&job.sources, &job.targetPaths})
         for (const std::string &path : *paths)
             if (!namesAnItem(path))
                 return "“" + path + "”不是一个文件或文件夹的路径：名称不能为空，也不能是“.”或“..”";

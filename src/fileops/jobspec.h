@@ -60,7 +60,7 @@ struct JobSpec {
 // Why a job cannot run as given, empty when it can: every source and exact destination must
 // end in an item's name, so a path ending in "." or ".." (which names a folder by its
 // relation, e.g. the parent of the target folder) or in "/" alone is refused, whoever wrote it.
-std::string refusedPaths(const JobSpec &spec);
+std::string refusedPaths(const JobSpec &job);
 
 // The Chinese name of an operation as the progress window shows it ("复制", "移动", ...).
 const char *operationText(Operation operation);
