@@ -30,12 +30,19 @@ InPlaceRename::InPlaceRename(FileListView *list, FileWork *work,
     : QObject(parent), list_(list), work_(work), showMessage_(std::move(showMessage)) {
     connect(list, &FileListView::rootChanged, this, [this] {
         cancel();
-        pendingPath_.clear();
+        stopWaiting();
     });
 }
 
 InPlaceRename::~InPlaceRename() {
-    QObject::disconnect(pendingConnection_);
+    stopWaiting();
+}
+
+void InPlaceRename::stopWaiting() {
+    pendingPath_.clear();
+    for (const QMetaObject::Connection &connection : std::as_const(pendingConnections_))
+        QObject::disconnect(connection);
+    pendingConnections_.clear();
 }
 
 int InPlaceRename::baseNameLength(const QString &name, bool isFolder) {
@@ -85,24 +92,24 @@ bool InPlaceRename::begin(int row) {
 }
 
 void InPlaceRename::beginWhenListed(const QByteArray &path, int timeoutMs) {
-    QObject::disconnect(pendingConnection_);
-    pendingPath_ = path;
+    stopWaiting();
     if (const int row = rowOf(path); row >= 0) {
         list_->clearSelection();
         list_->selectItem(row);
-        pendingPath_.clear();
         begin(row);
         return;
     }
-    pendingConnection_ =
-        connect(list_->model(), &QAbstractItemModel::modelReset, this, &InPlaceRename::tryPending);
-    connect(list_, &FileListView::shellNotify, this, &InPlaceRename::tryPending,
-            Qt::UniqueConnection);
+    // A listing shows its rows by a reset, by appended rows or by a re-read's reordering.
+    pendingPath_ = path;
+    const QAbstractItemModel *model = list_->model();
+    pendingConnections_ = {
+        connect(model, &QAbstractItemModel::modelReset, this, &InPlaceRename::tryPending),
+        connect(model, &QAbstractItemModel::rowsInserted, this, &InPlaceRename::tryPending),
+        connect(model, &QAbstractItemModel::layoutChanged, this, &InPlaceRename::tryPending),
+        connect(list_, &FileListView::shellNotify, this, &InPlaceRename::tryPending)};
     QTimer::singleShot(timeoutMs, this, [this, path] {
-        if (pendingPath_ == path) {
-            pendingPath_.clear();
-            QObject::disconnect(pendingConnection_);
-        }
+        if (pendingPath_ == path)
+            stopWaiting();
     });
 }
 
@@ -111,8 +118,7 @@ void InPlaceRename::tryPending() {
     if (pendingPath_.isEmpty())
         return;
     if (const int row = rowOf(pendingPath_); row >= 0) {
-        QObject::disconnect(pendingConnection_);
-        pendingPath_.clear();
+        stopWaiting();
         list_->clearSelection();
         list_->selectItem(row);
         begin(row);

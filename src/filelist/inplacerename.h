@@ -54,6 +54,7 @@ private:
     void close();
     int rowOf(const QByteArray &path) const;
     void tryPending();
+    void stopWaiting();
 
     QPointer<FileListView> list_;
     FileWork *work_;
@@ -62,5 +63,5 @@ private:
     ShellItem item_;
     bool committing_ = false;
     QByteArray pendingPath_;
-    QMetaObject::Connection pendingConnection_;
+    QList<QMetaObject::Connection> pendingConnections_;
 };
