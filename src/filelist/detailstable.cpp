@@ -30,3 +30,7 @@ QRegion DetailsTable::visualRegionForSelection(const QItemSelection &selection) 
         return QRegion(viewport()->rect());
     return QTableView::visualRegionForSelection(selection);
 }
+
+void DetailsTable::startDrag(Qt::DropActions) {
+    emit dragRequested();
+}

@@ -21,6 +21,11 @@ constexpr qreal kGhostOpacity = 0.45;
 // to the 48 px of tiles and large icons); beyond that it would only be a blur.
 constexpr int kMaxIconEnlargement = 3;
 constexpr int kCellPadding = 4;
+// Opacity of the items on the clipboard as cut, until they are pasted.
+constexpr qreal kCutOpacity = 0.4;
+// The link emblem covers this part of the icon's width, and never less than 8 px.
+constexpr int kEmblemDivisor = 3;
+constexpr int kMinEmblemSize = 8;
 
 bool isDetailsStyle(xz::ListViewStyle style) {
     return style == xz::ListViewStyle::Report || style == xz::ListViewStyle::ReportThumb;
@@ -56,6 +61,14 @@ FileListDelegate::FileListDelegate(ItemLookup lookup, QObject *parent)
                 thumbnailPixmaps_.insert(path, QPixmap::fromImage(image));
                 emit thumbnailArrived();
             });
+}
+
+void FileListDelegate::setCutPaths(const QList<QByteArray> &paths) {
+    cutPaths_ = QSet<QByteArray>(paths.cbegin(), paths.cend());
+}
+
+bool FileListDelegate::isCut(const ShellItem &item) const {
+    return !cutPaths_.isEmpty() && item.isFileSystem() && cutPaths_.contains(item.nativePath());
 }
 
 void FileListDelegate::clearThumbnails() {
@@ -213,7 +226,36 @@ void FileListDelegate::paintIcon(QPainter *painter, const QRect &rect,
                                 rect.y() + (rect.height() - shown.height()) / 2, enlarged);
         }
     }
+    if (item.isSymLink())
+        paintLinkEmblem(painter, rect);
     painter->setOpacity(opacity);
+}
+
+void FileListDelegate::paintLinkEmblem(QPainter *painter, const QRect &iconRect) const {
+    const int side =
+        std::max(kMinEmblemSize, std::min(iconRect.width(), iconRect.height()) / kEmblemDivisor);
+    const QRect emblem(iconRect.left(), iconRect.bottom() - side + 1, side, side);
+    static const QIcon themed = QIcon::fromTheme(QStringLiteral("emblem-symbolic-link"));
+    if (!themed.isNull()) {
+        themed.paint(painter, emblem);
+        return;
+    }
+    // No emblem in the theme: a white square with a dark arrow pointing up and right.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(emblem).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->setPen(QPen(QColor(40, 40, 40), 1));
+    painter->setBrush(Qt::white);
+    painter->drawRoundedRect(box, side / 6.0, side / 6.0);
+    const qreal m = side * 0.25;
+    const QPointF from(box.left() + m, box.bottom() - m);
+    const QPointF to(box.right() - m, box.top() + m);
+    painter->setPen(QPen(QColor(20, 20, 20), std::max(1.0, side / 8.0), Qt::SolidLine, Qt::RoundCap,
+                         Qt::RoundJoin));
+    painter->drawLine(from, to);
+    const qreal head = side * 0.3;
+    painter->drawPolyline(QPolygonF({to - QPointF(head, 0), to, to + QPointF(0, head)}));
+    painter->restore();
 }
 
 QPixmap FileListDelegate::enlargedIcon(const QIcon &icon, const QSize &size) const {
@@ -277,6 +319,9 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QRect rect = option.rect;
     if (selected)
         paintSelection(painter, rect.adjusted(0, 0, 0, 0));
+    // Cut items fade until they are pasted; the selection keeps its full colour.
+    if (isCut(item))
+        painter->setOpacity(painter->opacity() * kCutOpacity);
     painter->setPen(color);
     const QFontMetrics metrics(option.font);
     const int icon = iconSize();

@@ -16,7 +16,8 @@
 class FileListModel;
 class ThumbnailCache;
 
-// Paints one cell of the file list: the icon (ghosted for hidden items), the text in the
+// Paints one cell of the file list: the icon (ghosted for hidden items, an arrow emblem on
+// symbolic links; the whole cell dimmed for items on the clipboard as cut), the text in the
 // colour the paint hook chooses, the selection gradient, tiles and thumbnail cells, and the
 // full-width group header rows. User-interface thread only.
 class FileListDelegate : public QStyledItemDelegate {
@@ -52,6 +53,9 @@ public:
     QColor groupHeaderColor() const { return groupHeaderColor_; }
     // Width group header rows take in icon and list layouts (the viewport's width).
     void setHeaderWidth(int width) { headerWidth_ = width; }
+    // The paths the clipboard holds as cut; their items are drawn dimmed.
+    void setCutPaths(const QList<QByteArray> &paths);
+    bool isCut(const ShellItem &item) const;
     // Forgets the thumbnails of the previous folder and its pending requests.
     void clearThumbnails();
 
@@ -77,6 +81,8 @@ private:
                           const QModelIndex &index) const;
     void paintSelection(QPainter *painter, const QRect &rect) const;
     void paintIcon(QPainter *painter, const QRect &rect, const ShellItem &item) const;
+    // The arrow in the lower left corner of a symbolic link's icon.
+    void paintLinkEmblem(QPainter *painter, const QRect &iconRect) const;
     // An icon whose biggest picture is smaller than `size`, enlarged to fill it (cached);
     // null when the icon has a picture of that size.
     QPixmap enlargedIcon(const QIcon &icon, const QSize &size) const;
@@ -97,4 +103,5 @@ private:
     ThumbnailCache *thumbnails_;
     mutable QHash<QByteArray, QPixmap> thumbnailPixmaps_;
     mutable QSet<QByteArray> thumbnailRequested_;
+    QSet<QByteArray> cutPaths_;
 };

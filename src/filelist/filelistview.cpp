@@ -4,13 +4,14 @@
 #include "core/kezstr.h"
 #include "filelist/detailstable.h"
 #include "filelist/filelistmodel.h"
+#include "filelist/iconflowview.h"
 #include "filelist/listpresentationmodel.h"
+#include "platform/fileclipboard.h"
 #include "platform/filelauncher.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -52,7 +53,7 @@ FileListView::FileListView(QWidget *parent)
       selection_(new QItemSelectionModel(presentation_, this)),
       delegate_(new FileListDelegate(model_, this)), stack_(new QStackedLayout(this)),
       listPage_(new QWidget(this)), listHeader_(new QHeaderView(Qt::Horizontal, listPage_)),
-      listView_(new QListView(listPage_)), detailsView_(new DetailsTable(this)) {
+      listView_(new IconFlowView(listPage_)), detailsView_(new DetailsTable(this)) {
     setObjectName(QStringLiteral("kezlistview1"));
     stack_->setContentsMargins(0, 0, 0, 0);
 
@@ -80,6 +81,10 @@ FileListView::FileListView(QWidget *parent)
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this, &FileListView::onActivated);
     }
+    connect(listView_, &IconFlowView::dragRequested, this, &FileListView::dragRequested);
+    connect(detailsView_, &DetailsTable::dragRequested, this, &FileListView::dragRequested);
+    connect(FileClipboard::instance(), &FileClipboard::changed, this,
+            &FileListView::updateCutItems);
 
     // The columns follow the root before anyone hears of the new root.
     connect(model_, &FileListModel::rootChanged, this, &FileListView::showRootColumns);
@@ -105,6 +110,7 @@ FileListView::FileListView(QWidget *parent)
             &FileListView::updateSpannedHeaders);
 
     setView(xz::ListViewStyle::Tile);
+    updateCutItems();
     showRootColumns(ShellItem());
     setRootFolder(ShellItem::rfDrives);
 }
@@ -516,6 +522,16 @@ QColor FileListView::itemTextColor(int index, int column) const {
     const QModelIndex proxy = presentation_->mapFromSource(model_->index(index, column));
     return delegate_->textColor(proxy.isValid() ? proxy : model_->index(index, column),
                                 palette().color(QPalette::Text));
+}
+
+bool FileListView::isItemCut(int index) const {
+    return index >= 0 && index < model_->itemCount() && delegate_->isCut(model_->itemAt(index));
+}
+
+void FileListView::updateCutItems() {
+    const FileClipboard::Contents contents = FileClipboard::instance()->files();
+    delegate_->setCutPaths(contents.cut ? contents.paths : QList<QByteArray>());
+    currentItemView()->viewport()->update();
 }
 
 void FileListView::updateSpannedHeaders() {

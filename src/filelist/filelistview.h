@@ -12,11 +12,11 @@
 
 class DetailsTable;
 class FileListModel;
+class IconFlowView;
 class ListPresentationModel;
 class QAbstractItemView;
 class QHeaderView;
 class QItemSelectionModel;
-class QListView;
 class QStackedLayout;
 class QTableView;
 
@@ -33,7 +33,9 @@ class QTableView;
 // after a change of the folder was re-read; itemSelectionChanged after each selection change
 // (one signal per change, whatever the number of items it touched); doubleClicked after
 // the list handled a double-click (also on empty space); keyPressed before the list handles a
-// key; mouseReleased for every released button; openFailed when a file does not open.
+// key; mouseReleased for every released button; openFailed when a file does not open;
+// dragRequested when the user drags selected items in any style. Items the clipboard holds
+// as cut are drawn dimmed until the clipboard changes (a paste of them empties it).
 class FileListView : public QWidget {
     Q_OBJECT
 public:
@@ -97,6 +99,8 @@ public:
     void setPaintHook(FileListDelegate::PaintHook hook);
     // The colour the text of item `index` in `column` is drawn in (paint rules applied).
     QColor itemTextColor(int index, int column) const;
+    // Whether item `index` is on the clipboard as cut (drawn dimmed).
+    bool isItemCut(int index) const;
 
     // --- scrolling (pixels) for paging ---
     int offsetY() const;
@@ -139,6 +143,8 @@ signals:
     void mouseReleased(Qt::MouseButton button, const QPoint &position);
     // A file could not be opened; `message` is the text for the user.
     void openFailed(const QString &message);
+    // The user dragged selected items past the drag distance in the shown view.
+    void dragRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -152,6 +158,8 @@ private:
     void enableColumnSorting();
     void onActivated(const QModelIndex &index);
     void updateSpannedHeaders();
+    // Takes the cut items from the clipboard and repaints.
+    void updateCutItems();
     // Shows the detail columns the root's items have (the trash columns only for 回收站).
     void showRootColumns(const ShellItem &root);
     void moveFocusTo(QAbstractItemView *view);
@@ -167,7 +175,7 @@ private:
     QStackedLayout *stack_;
     QWidget *listPage_;
     QHeaderView *listHeader_;
-    QListView *listView_;
+    IconFlowView *listView_;
     DetailsTable *detailsView_;
     xz::ListViewStyle style_ = xz::ListViewStyle::Tile;
     QList<QByteArray> rememberedSelection_;

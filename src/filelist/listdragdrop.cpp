@@ -8,11 +8,9 @@
 #include "platform/fileclipboard.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 
 #include <sys/stat.h>
 
@@ -47,15 +45,30 @@ Qt::DropAction dropAction(ListDragDrop::Operation operation) {
 } // namespace
 
 ListDragDrop::ListDragDrop(FileListView *list, FileWork *work, QObject *parent)
-    : QObject(parent), list_(list), work_(work) {
+    : QObject(parent), list_(list), work_(work), runDrag_([](QDrag *drag) {
+          drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+      }) {
     for (QAbstractItemView *view : list->itemViews()) {
-        view->setAcceptDrops(true);
-        view->viewport()->setAcceptDrops(true);
-        view->setDropIndicatorShown(false);
         view->viewport()->installEventFilter(this);
         targets_.insert(view->viewport(), [this, viewport = view->viewport()](const QPoint &p) {
             return listFolderAt(viewport, p);
         });
+    }
+    enableDragAndDrop();
+    connect(list, &FileListView::viewChanged, this, &ListDragDrop::enableDragAndDrop);
+    connect(list, &FileListView::dragRequested, this, &ListDragDrop::startDrag);
+}
+
+void ListDragDrop::enableDragAndDrop() {
+    if (!list_)
+        return;
+    for (QAbstractItemView *view : list_->itemViews()) {
+        // Files go out and come in; the views never move items inside themselves.
+        view->setDragDropMode(QAbstractItemView::DragDrop);
+        view->setDragEnabled(true);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+        view->setDropIndicatorShown(false);
     }
 }
 
@@ -137,20 +150,23 @@ QMimeData *ListDragDrop::dragData() const {
     return paths.isEmpty() ? nullptr : FileClipboard::makeMimeData(paths, false);
 }
 
-void ListDragDrop::startDrag(QWidget *viewport) {
-    QMimeData *data = dragData();
+void ListDragDrop::startDrag() {
+    QMimeData *data = list_ ? dragData() : nullptr;
     if (!data)
         return;
-    auto *drag = new QDrag(viewport);
-    drag->setMimeData(data);
     QAbstractItemView *view = list_->currentItemView();
+    auto *drag = new QDrag(view->viewport());
+    drag->setMimeData(data);
     const QModelIndex current = view->currentIndex();
     if (current.isValid()) {
         const QIcon icon = current.data(Qt::DecorationRole).value<QIcon>();
         if (!icon.isNull())
             drag->setPixmap(icon.pixmap(32, 32));
     }
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    const QPointer<QDrag> guard(drag);
+    runDrag_(drag);
+    if (guard)
+        guard->deleteLater();
 }
 
 bool ListDragDrop::handleDropEvent(QWidget *widget, QEvent *event) {
@@ -185,44 +201,12 @@ bool ListDragDrop::handleDropEvent(QWidget *widget, QEvent *event) {
 bool ListDragDrop::eventFilter(QObject *watched, QEvent *event) {
     if (!targets_.contains(watched))
         return QObject::eventFilter(watched, event);
-    auto *widget = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-        return handleDropEvent(widget, event);
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        pressPosition_ = mouse->position().toPoint();
-        pressOnSelection_ = false;
-        if (list_ && mouse->button() == Qt::LeftButton &&
-            widget == list_->currentItemView()->viewport()) {
-            const QModelIndex index = list_->currentItemView()->indexAt(pressPosition_);
-            pressOnSelection_ =
-                index.isValid() && list_->currentItemView()->selectionModel()->isSelected(index);
-        }
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        // The list's own drag would carry the model's private format; files go out as URLs.
-        if (list_ && (mouse->buttons() & Qt::LeftButton) &&
-            widget == list_->currentItemView()->viewport()) {
-            const QModelIndex index = list_->currentItemView()->indexAt(pressPosition_);
-            const bool fromItem =
-                pressOnSelection_ ||
-                (index.isValid() && list_->currentItemView()->selectionModel()->isSelected(index));
-            if (fromItem && (mouse->position().toPoint() - pressPosition_).manhattanLength() >=
-                                QApplication::startDragDistance()) {
-                pressOnSelection_ = false;
-                startDrag(widget);
-                return true;
-            }
-        }
-        break;
-    }
+        return handleDropEvent(static_cast<QWidget *>(watched), event);
     default:
-        break;
+        return QObject::eventFilter(watched, event);
     }
-    return QObject::eventFilter(watched, event);
 }

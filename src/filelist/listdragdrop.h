@@ -11,6 +11,7 @@
 
 class FileListView;
 class FileWork;
+class QDrag;
 class QDropEvent;
 class QMimeData;
 
@@ -21,6 +22,7 @@ class QMimeData;
 // within one file system, a copy across file systems; Ctrl forces copy, Shift forces move,
 // Ctrl+Shift makes links. A drop into the folder that already holds every dropped item does
 // nothing, and a drop with a path that names no item ("…/..") is refused with refused().
+// Every view style drags through startDrag() and takes drops through one handler.
 // The work goes to FileWork. User-interface thread only.
 class ListDragDrop : public QObject {
     Q_OBJECT
@@ -41,6 +43,9 @@ public:
     bool drop(const QMimeData *data, const QByteArray &folder, Qt::KeyboardModifiers modifiers);
     // The data a drag out of the list carries (the selected items); null when none.
     QMimeData *dragData() const;
+    // Runs a drag that was set up (by default QDrag::exec, which returns when it ends).
+    using DragRunner = std::function<void(QDrag *drag)>;
+    void setDragRunner(DragRunner runner) { runDrag_ = std::move(runner); }
 
 signals:
     // A drop that was not carried out because a dropped path names no item ("." or "..");
@@ -53,11 +58,12 @@ protected:
 private:
     bool handleDropEvent(QWidget *widget, QEvent *event);
     QByteArray listFolderAt(QWidget *viewport, const QPoint &position) const;
-    void startDrag(QWidget *viewport);
+    // Lets every view drag and take drops; a list view's style change turns both off.
+    void enableDragAndDrop();
+    void startDrag();
 
     QPointer<FileListView> list_;
     FileWork *work_;
     QHash<QObject *, FolderAt> targets_;
-    QPoint pressPosition_;
-    bool pressOnSelection_ = false;
+    DragRunner runDrag_;
 };

@@ -7,7 +7,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include <sys/stat.h>
@@ -15,6 +17,30 @@
 namespace {
 
 using Op = ListDragDrop::Operation;
+
+constexpr xz::ListViewStyle kAllStyles[] = {
+    xz::ListViewStyle::Icon,        xz::ListViewStyle::SmallIcon, xz::ListViewStyle::List,
+    xz::ListViewStyle::Report,      xz::ListViewStyle::Thumbnail, xz::ListViewStyle::Tile,
+    xz::ListViewStyle::ReportThumb,
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &position,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A drop as a real drag delivers it: entry, then the drop, to the widget under the pointer.
+std::unique_ptr<QDropEvent> dropAt(QWidget *widget, const QPoint &position, QMimeData *data,
+                                   Qt::KeyboardModifiers keys) {
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(position, actions, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(widget, &enter);
+    auto drop = std::make_unique<QDropEvent>(position, actions, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(widget, drop.get());
+    return drop;
+}
 
 TEST(DragDrop, OperationFollowsFileSystemAndKeys) {
     TempFolder here;
@@ -64,18 +90,9 @@ TEST(DragDrop, DropOnTheListMovesIntoTheShownFolderOrAFolderItem) {
     std::unique_ptr<QMimeData> data(
         FileClipboard::makeMimeData({QFile::encodeName(source.path() + "/a.txt")}, false));
     QAbstractItemView *view = list.currentItemView();
-    // A drop reaches the widget that accepted the drag's entry, as under a real drag.
-    auto dropAt = [view](const QPoint &position, QMimeData *data, Qt::KeyboardModifiers keys) {
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(position, actions, data, Qt::LeftButton, keys);
-        QApplication::sendEvent(view->viewport(), &enter);
-        auto drop = std::make_unique<QDropEvent>(position, actions, data, Qt::LeftButton, keys);
-        QApplication::sendEvent(view->viewport(), drop.get());
-        return drop;
-    };
     // Onto the empty area: the shown folder.
     const QPoint empty(view->viewport()->width() - 5, view->viewport()->height() - 5);
-    const auto drop = dropAt(empty, data.get(), Qt::NoModifier);
+    const auto drop = dropAt(view->viewport(), empty, data.get(), Qt::NoModifier);
     EXPECT_TRUE(drop->isAccepted());
     EXPECT_EQ(drop->dropAction(), Qt::MoveAction);
     EXPECT_TRUE(QFile::exists(target.path() + "/a.txt"));
@@ -85,7 +102,7 @@ TEST(DragDrop, DropOnTheListMovesIntoTheShownFolderOrAFolderItem) {
     const QPoint onBox = view->visualRect(view->model()->index(0, 0)).center();
     std::unique_ptr<QMimeData> second(
         FileClipboard::makeMimeData({QFile::encodeName(source.path() + "/b.txt")}, false));
-    dropAt(onBox, second.get(), Qt::ControlModifier);
+    dropAt(view->viewport(), onBox, second.get(), Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(target.path() + "/box/b.txt"));
     EXPECT_TRUE(QFile::exists(source.path() + "/b.txt"));
 
@@ -95,6 +112,77 @@ TEST(DragDrop, DropOnTheListMovesIntoTheShownFolderOrAFolderItem) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->data("text/uri-list"),
               FileClipboard::fileUrl(QFile::encodeName(target.path() + "/box")) + "\r\n");
+}
+
+// Every style drags the selected items out when a press on one of them moves past the drag
+// distance, and takes files dropped on its empty area or on a folder item. The styles are
+// switched after the drag and drop handler is in place, as the window does on start.
+TEST(DragDrop, EveryViewStyleDragsTheSelectionAndTakesDrops) {
+    TempFolder source, target;
+    target.folder("box");
+    target.file("c.txt", 3);
+    target.file("d.txt", 3);
+    FileListView list;
+    BasicFileWork work;
+    ListDragDrop drops(&list, &work);
+    QList<QByteArray> dragged;
+    drops.setDragRunner(
+        [&](QDrag *drag) { dragged.append(drag->mimeData()->data("text/uri-list")); });
+    list.resize(1000, 800);
+    list.show();
+    ASSERT_TRUE(list.setRootFolderCustomPath(target.path()));
+    ASSERT_TRUE(waitListed(list));
+    ASSERT_EQ(listedNames(list), QStringList({"box", "c.txt", "d.txt"}));
+    int dropped = 0;
+    const QByteArray selectedUris =
+        FileClipboard::fileUrl(QFile::encodeName(target.path() + "/c.txt")) + "\r\n" +
+        FileClipboard::fileUrl(QFile::encodeName(target.path() + "/d.txt")) + "\r\n";
+
+    for (const xz::ListViewStyle style : kAllStyles) {
+        const int code = xz::viewCodeFromStyle(style);
+        list.setView(style);
+        QAbstractItemView *view = list.currentItemView();
+        QWidget *viewport = view->viewport();
+        list.clearSelection();
+        list.selectItem(1);
+        list.selectItem(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return view->visualRect(view->model()->index(2, 0)).isValid();
+        })) << code;
+
+        // Press on the second selected item, move a little, then past the drag distance.
+        dragged.clear();
+        const QPoint press = view->visualRect(view->model()->index(2, 0)).center();
+        const QPoint away = press + QPoint(QApplication::startDragDistance() * 3, 0);
+        sendMouse(viewport, QEvent::MouseButtonPress, press, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, press + QPoint(1, 0), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, away, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, away, Qt::NoButton);
+        ASSERT_EQ(dragged.size(), 1) << code;
+        EXPECT_EQ(dragged.first(), selectedUris) << code;
+        EXPECT_EQ(list.selectedCount(), 2) << code;
+
+        // A real drag only enters widgets that accept drops.
+        EXPECT_TRUE(viewport->acceptDrops()) << code;
+        const QString name = QStringLiteral("in%1.txt").arg(code);
+        std::unique_ptr<QMimeData> onEmpty(
+            FileClipboard::makeMimeData({QFile::encodeName(source.file(name, 2))}, false));
+        const QPoint empty(viewport->width() - 5, viewport->height() - 5);
+        ASSERT_FALSE(view->indexAt(empty).isValid()) << code;
+        EXPECT_TRUE(dropAt(viewport, empty, onEmpty.get(), Qt::NoModifier)->isAccepted()) << code;
+        EXPECT_TRUE(QFile::exists(target.path() + "/" + name)) << code;
+
+        const QString boxed = QStringLiteral("box%1.txt").arg(code);
+        std::unique_ptr<QMimeData> onBox(
+            FileClipboard::makeMimeData({QFile::encodeName(source.file(boxed, 2))}, false));
+        const QPoint box = view->visualRect(view->model()->index(0, 0)).center();
+        EXPECT_TRUE(dropAt(viewport, box, onBox.get(), Qt::ControlModifier)->isAccepted()) << code;
+        EXPECT_TRUE(QFile::exists(target.path() + "/box/" + boxed)) << code;
+        EXPECT_TRUE(QFile::exists(source.path() + "/" + boxed)) << code;
+        // The list shows the file moved into it before the next style is tried.
+        ++dropped;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.itemCount() == 3 + dropped; })) << code;
+    }
 }
 
 // Drag data comes from other programs: "…/sub/.." is the folder holding sub, and taken as an

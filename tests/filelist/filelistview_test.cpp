@@ -1,9 +1,11 @@
 // The file list on real folders: order, counts, view codes, status line, size texts, colours.
+#include "filelist/filelistdelegate.h"
 #include "filelist/filelistevents.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/listpresentationmodel.h"
 #include "filelist/listrules.h"
 #include "listfixture.h"
+#include "platform/fileclipboard.h"
 #include "platform/folderenumerator.h"
 #include "platform/naturalsortkey.h"
 #include "platform/testdesktopapps.h"
@@ -12,17 +14,107 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <algorithm>
 
 namespace {
+
+constexpr xz::ListViewStyle kAllStyles[] = {
+    xz::ListViewStyle::Icon,        xz::ListViewStyle::SmallIcon, xz::ListViewStyle::List,
+    xz::ListViewStyle::Report,      xz::ListViewStyle::Thumbnail, xz::ListViewStyle::Tile,
+    xz::ListViewStyle::ReportThumb,
+};
+
+// Pixels darker than mid-grey: the text and the outline of the icon.
+int darkPixels(const QImage &image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 128;
+    return count;
+}
+
+// Items on the clipboard as cut fade in every style, and come back once the cut was pasted.
+TEST(FileListView, CutItemsAreDimmedInEveryStyleUntilPasted) {
+    TempFolder dir;
+    const QByteArray cut = QFile::encodeName(dir.file("a.txt", 3));
+    dir.file("b.txt", 3);
+    FileListView list;
+    list.resize(800, 600);
+    list.show();
+    ASSERT_TRUE(list.setRootFolderCustomPath(dir.path()));
+    ASSERT_TRUE(waitListed(list));
+    FileClipboard *clipboard = FileClipboard::instance();
+    for (const xz::ListViewStyle style : kAllStyles) {
+        const int code = xz::viewCodeFromStyle(style);
+        list.setView(style);
+        QAbstractItemView *view = list.currentItemView();
+        const QModelIndex first = view->model()->index(0, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(first).isValid(); })) << code;
+        auto cell = [&] { return view->viewport()->grab(view->visualRect(first)).toImage(); };
+        // Copied, not cut: drawn as usual.
+        clipboard->setFiles({cut}, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->hasFiles(); })) << code;
+        EXPECT_FALSE(list.isItemCut(0)) << code;
+        const QImage plain = cell();
+
+        clipboard->setFiles({cut}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.isItemCut(0); })) << code;
+        EXPECT_FALSE(list.isItemCut(1)) << code;
+        const QImage dimmed = cell();
+        EXPECT_GT(darkPixels(plain), 0) << code;
+        EXPECT_LT(darkPixels(dimmed), darkPixels(plain)) << code;
+
+        clipboard->clearPastedCut(clipboard->files());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isItemCut(0); })) << code;
+        EXPECT_EQ(cell(), plain) << code;
+    }
+}
+
+// A symbolic link is drawn like the item it points to plus an emblem, in every style.
+TEST(FileListView, SymbolicLinksCarryAnEmblemInEveryStyle) {
+    TempFolder dir;
+    const QString file = dir.file("t.txt", 3);
+    const QString linkPath = dir.path() + "/l.txt";
+    ASSERT_TRUE(QFile::link(file, linkPath));
+    const ShellItem plain = ShellItem::fromPath(file);
+    const ShellItem link = ShellItem::fromPath(linkPath);
+    ASSERT_TRUE(link.isSymLink());
+    // Same type, same icon: only the emblem can tell them apart.
+    ASSERT_EQ(link.mimeTypeName(), plain.mimeTypeName());
+    QStandardItemModel rows(1, FileListModel::ColumnCount);
+    rows.setData(rows.index(0, 0), QStringLiteral("x.txt"));
+    ShellItem shown;
+    FileListDelegate delegate([&](const QModelIndex &) { return shown; });
+    auto render = [&](const ShellItem &item) {
+        shown = item;
+        const QSize cell = delegate.cellSize();
+        QImage image(std::max(cell.width(), 300), cell.height(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.font = QApplication::font();
+        option.palette = QApplication::palette();
+        delegate.paint(&painter, option, rows.index(0, 0));
+        return image;
+    };
+    for (const xz::ListViewStyle style : kAllStyles) {
+        delegate.setStyle(style);
+        EXPECT_EQ(render(plain), render(plain)) << xz::viewCodeFromStyle(style);
+        EXPECT_NE(render(link), render(plain)) << xz::viewCodeFromStyle(style);
+    }
+}
 
 TEST(FileListView, ListsFoldersFirstInNaturalOrderCountingHiddenItems) {
     TempFolder dir;
