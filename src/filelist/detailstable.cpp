@@ -34,3 +34,12 @@ QRegion DetailsTable::visualRegionForSelection(const QItemSelection &selection) 
 void DetailsTable::startDrag(Qt::DropActions) {
     emit dragRequested();
 }
+
+void DetailsTable::mouseMoveEvent(QMouseEvent *event) {
+    // The item view enters its dragging state on the first move after a press on the
+    // selection and starts the drag only on a later move; a quick pull whose motions the
+    // window system merged into one would never start it, so that move is handled twice.
+    QTableView::mouseMoveEvent(event);
+    if (state() == DraggingState)
+        QTableView::mouseMoveEvent(event);
+}

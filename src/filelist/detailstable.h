@@ -6,8 +6,9 @@
 // A table of file rows that moves like a list of rows: Home and End go to the first and
 // last row, Left and Right scroll sideways instead of moving between the cells of the
 // selected row. A selection change of many separate ranges repaints the whole visible area
-// instead of adding up the area of every range. A drag of selected rows is asked for with
-// dragRequested() instead of dragging the model's own data. User-interface thread only.
+// instead of adding up the area of every range. A drag of selected rows (a move past the drag
+// distance, the first move too) is asked for with dragRequested() instead of dragging the
+// model's own data. User-interface thread only.
 class DetailsTable : public QTableView {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ signals:
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 };

@@ -4,8 +4,9 @@
 #include <QListView>
 
 // A list view whose drags are the file list's: when a press on selected items turns into a
-// drag it asks for one with dragRequested() instead of dragging the model's own data, and it
-// never moves items inside itself. User-interface thread only.
+// drag (a move past the drag distance, the first move too) it asks for one with
+// dragRequested() instead of dragging the model's own data, and it never moves items inside
+// itself. User-interface thread only.
 class IconFlowView : public QListView {
     Q_OBJECT
 public:
@@ -17,4 +18,5 @@ signals:
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 };

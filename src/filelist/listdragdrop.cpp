@@ -163,10 +163,9 @@ void ListDragDrop::startDrag() {
         if (!icon.isNull())
             drag->setPixmap(icon.pixmap(32, 32));
     }
-    const QPointer<QDrag> guard(drag);
+    // The drag is not deleted here: exec() returns once the drop is sent, while the program
+    // it was dropped on may still ask for the data; Qt deletes the drag when it is done.
     runDrag_(drag);
-    if (guard)
-        guard->deleteLater();
 }
 
 bool ListDragDrop::handleDropEvent(QWidget *widget, QEvent *event) {

@@ -43,7 +43,9 @@ public:
     bool drop(const QMimeData *data, const QByteArray &folder, Qt::KeyboardModifiers modifiers);
     // The data a drag out of the list carries (the selected items); null when none.
     QMimeData *dragData() const;
-    // Runs a drag that was set up (by default QDrag::exec, which returns when it ends).
+    // Runs a drag that was set up (by default QDrag::exec, which returns when it ends). The
+    // runner owns the drag: QDrag::exec hands it to Qt, which deletes it once the program the
+    // data was dropped on has taken it.
     using DragRunner = std::function<void(QDrag *drag)>;
     void setDragRunner(DragRunner runner) { runDrag_ = std::move(runner); }
 

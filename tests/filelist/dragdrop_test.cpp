@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
+#include <QImage>
+#include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSignalSpy>
 
 #include <sys/stat.h>
@@ -126,8 +129,10 @@ TEST(DragDrop, EveryViewStyleDragsTheSelectionAndTakesDrops) {
     BasicFileWork work;
     ListDragDrop drops(&list, &work);
     QList<QByteArray> dragged;
-    drops.setDragRunner(
-        [&](QDrag *drag) { dragged.append(drag->mimeData()->data("text/uri-list")); });
+    drops.setDragRunner([&](QDrag *drag) {
+        dragged.append(drag->mimeData()->data("text/uri-list"));
+        drag->deleteLater();
+    });
     list.resize(1000, 800);
     list.show();
     ASSERT_TRUE(list.setRootFolderCustomPath(target.path()));
@@ -150,17 +155,41 @@ TEST(DragDrop, EveryViewStyleDragsTheSelectionAndTakesDrops) {
             return view->visualRect(view->model()->index(2, 0)).isValid();
         })) << code;
 
-        // Press on the second selected item, move a little, then past the drag distance.
-        dragged.clear();
+        // Press on the second selected item and pull past the drag distance: once in small
+        // steps, once in a single move, as the window system delivers a quick pull whose
+        // motions it merged.
         const QPoint press = view->visualRect(view->model()->index(2, 0)).center();
         const QPoint away = press + QPoint(QApplication::startDragDistance() * 3, 0);
-        sendMouse(viewport, QEvent::MouseButtonPress, press, Qt::LeftButton);
-        sendMouse(viewport, QEvent::MouseMove, press + QPoint(1, 0), Qt::LeftButton);
-        sendMouse(viewport, QEvent::MouseMove, away, Qt::LeftButton);
-        sendMouse(viewport, QEvent::MouseButtonRelease, away, Qt::NoButton);
-        ASSERT_EQ(dragged.size(), 1) << code;
-        EXPECT_EQ(dragged.first(), selectedUris) << code;
-        EXPECT_EQ(list.selectedCount(), 2) << code;
+        const QImage before = viewport->grab().toImage();
+        for (const bool merged : {false, true}) {
+            dragged.clear();
+            sendMouse(viewport, QEvent::MouseButtonPress, press, Qt::LeftButton);
+            if (!merged)
+                sendMouse(viewport, QEvent::MouseMove, press + QPoint(1, 0), Qt::LeftButton);
+            sendMouse(viewport, QEvent::MouseMove, away, Qt::LeftButton);
+            sendMouse(viewport, QEvent::MouseButtonRelease, away, Qt::NoButton);
+            ASSERT_EQ(dragged.size(), 1) << code << " merged " << merged;
+            EXPECT_EQ(dragged.first(), selectedUris) << code;
+            EXPECT_EQ(list.selectedCount(), 2) << code;
+            // No selection rectangle was drawn, nor left behind.
+            EXPECT_EQ(viewport->grab().toImage(), before) << code << " merged " << merged;
+        }
+
+        // A pull from empty space draws a selection rectangle where the style has one, and
+        // the release takes it away.
+        list.clearSelection();
+        const QImage unselected = viewport->grab().toImage();
+        const QPoint corner(viewport->width() - 5, viewport->height() - 5);
+        const QPoint pulled = corner - QPoint(60, 60);
+        ASSERT_FALSE(view->indexAt(pulled).isValid()) << code;
+        sendMouse(viewport, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, pulled, Qt::LeftButton);
+        if (qobject_cast<QListView *>(view)) { // the details table draws none
+            EXPECT_NE(viewport->grab().toImage(), unselected) << code;
+        }
+        sendMouse(viewport, QEvent::MouseButtonRelease, pulled, Qt::NoButton);
+        EXPECT_EQ(dragged.size(), 1) << code; // no drag from empty space
+        EXPECT_EQ(viewport->grab().toImage(), unselected) << code;
 
         // A real drag only enters widgets that accept drops.
         EXPECT_TRUE(viewport->acceptDrops()) << code;
