@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QWidget>
 
 namespace {
 
@@ -18,6 +19,15 @@ QList<ShellItem> itemsOf(const QStringList &paths) {
     for (const QString &path : paths)
         items << ShellItem::fromPath(path);
     return items;
+}
+
+// Saves a picture of `widget` to $XZ_SHOT_DIR/<name>.png when that variable is set.
+void shoot(QWidget *widget, const char *name) {
+    const QByteArray dir = qgetenv("XZ_SHOT_DIR");
+    if (dir.isEmpty() || !QTest::qWaitForWindowExposed(widget))
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    widget->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
 } // namespace
@@ -39,6 +49,8 @@ TEST(SelectionPropertiesTest, CountsTheItemsAndSumsTheirTrees) {
     EXPECT_TRUE(dialog->rowText("大小：").endsWith("(13 字节)"))
         << dialog->rowText("大小：").toStdString();
     EXPECT_EQ(dialog->rowText("包含："), "4 个文件，2 个文件夹");
+    dialog->show();
+    shoot(dialog, "selection-properties");
 
     // A recount replaces the walk in progress: only the newest totals are shown, once.
     QSignalSpy counted(dialog, &SelectionPropertiesDialog::counted);

@@ -95,6 +95,9 @@ TEST(WindowsTest, ConflictDialogShowsBothItemsAndAnswersOnce) {
     ConflictDialog equal(question);
     EXPECT_FALSE(label(&equal, "time", 0).contains(QStringLiteral("较新")));
     EXPECT_FALSE(label(&equal, "time", 1).contains(QStringLiteral("较新")));
+    equal.show();
+    shoot(&equal, "conflict-equal-times");
+    equal.close();
 
     // Enter takes the choice that loses nothing.
     ConflictDialog again(question);
