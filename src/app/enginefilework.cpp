@@ -110,7 +110,16 @@ void EngineFileWork::emptyTrash(Done done) {
 }
 
 void EngineFileWork::rename(const QByteArray &path, const QByteArray &newName, Done done) {
-    followDone(operations_->rename(path, newName), std::move(done));
+    const quint64 job = operations_->rename(path, newName);
+    if (job == 0 || !done) {
+        followDone(job, std::move(done));
+        return;
+    }
+    // A rename the user skipped left the item as it was: the caller keeps its editor.
+    follow(job, [done](const fileops::JobResult &result) {
+        const bool skipped = result.itemsSkipped > 0 && result.created.empty();
+        done(skipped ? QString::fromStdString(result.message) : errorOf(result));
+    });
 }
 
 void EngineFileWork::create(NewKind kind, const QByteArray &folder, const QByteArray &name,

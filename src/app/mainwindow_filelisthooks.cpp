@@ -16,6 +16,7 @@
 #include "filelist/listviewmenu.h"
 #include "filelist/propertiesdialog.h"
 #include "filelist/renamedialog.h"
+#include "filelist/selectionpropertiesdialog.h"
 #include "filelist/selectiontools.h"
 #include "filelist/trashcommands.h"
 #include "navigation/drivebar.h"
@@ -95,7 +96,12 @@ void Tkezmainf::createFileCommands() {
     parts.work = fileWork_;
     parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
     parts.treeSelection = [this] { return folderTree_->currentFolder(); };
-    parts.showProperties = [this](const ShellItem &item) { PropertiesDialog::open(item, this); };
+    parts.showProperties = [this](const QList<ShellItem> &items) {
+        if (items.size() == 1)
+            PropertiesDialog::open(items.first(), this);
+        else if (!items.isEmpty())
+            SelectionPropertiesDialog::open(items, this);
+    };
     fileCommands_ = new FileCommands(parts, this);
     actionUpdate_ = new ActionListUpdate(
         this, list_, [this] { listViewMenu_->followCurrentStyle(); }, this);

@@ -6,6 +6,7 @@
 
 #include "filelist/filecommands.h"
 #include "filelist/filelistview.h"
+#include "fileopsui/fileoperations.h"
 #include "navigation/addressbox.h"
 #include "navigation/drivebar.h"
 #include "navigation/folderhistory.h"
@@ -41,6 +42,8 @@ void Tkezmainf::createNavigator() {
     parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
     parts.setStatusText = [this](const QString &text) { setStatusText(text); };
     navigator_ = new Navigator(parts, this);
+    // A job's end changes the free space the address box shows for a volume root.
+    connect(fileOps_, &FileOperations::jobFinished, navigator_, &Navigator::refreshFreeSpace);
     connectAddressEditing();
 }
 

@@ -149,8 +149,8 @@ void FileCommands::kezactdelExecute() {
 void FileCommands::kezactinfoExecute() {
     if (!parts_.showProperties)
         return;
-    parts_.showProperties(list_->selectedCount() > 0 ? list_->firstSelectedItem()
-                                                     : list_->rootFolder());
+    parts_.showProperties(list_->selectedCount() > 0 ? list_->selectedItems()
+                                                     : QList<ShellItem>{list_->rootFolder()});
 }
 
 // The first selected item of the list if it is a folder; with nothing selected, the tree's

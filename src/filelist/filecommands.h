@@ -35,8 +35,8 @@ public:
         std::function<void(const QString &text, int infoType)> showMessage;
         // A yes/no question; true for yes. Default: a question box over the window.
         std::function<bool(const QString &question)> confirm;
-        // Opens the properties of one item. Default: nothing.
-        std::function<void(const ShellItem &item)> showProperties;
+        // Opens the properties of the selected items (one or several). Default: nothing.
+        std::function<void(const QList<ShellItem> &items)> showProperties;
         // The first selected node of the folder tree (invalid when none).
         std::function<ShellItem()> treeSelection;
         // Starts the terminal in a folder (native path). Default: the user's terminal.
@@ -72,7 +72,7 @@ public:
 
     // Replace the question box, the properties window or the terminal (tests, embedding).
     void setConfirm(std::function<bool(const QString &)> confirm) { parts_.confirm = confirm; }
-    void setShowProperties(std::function<void(const ShellItem &)> show) {
+    void setShowProperties(std::function<void(const QList<ShellItem> &)> show) {
         parts_.showProperties = show;
     }
     void setStartTerminal(std::function<bool(const QByteArray &)> start) {

@@ -1,29 +1,18 @@
 // InPlaceRename: the name editor over a list cell and its checks before the rename.
 #include "filelist/inplacerename.h"
 
-#include "core/kezstr.h"
 #include "filelist/filecommands.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
 #include "filelist/filework.h"
 #include "filelist/listpresentationmodel.h"
-#include "platform/displayname.h"
+#include "filelist/renamecheck.h"
 #include "platform/editedname.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
-
-#include <sys/stat.h>
-
-namespace {
-
-QString formatted(KezStr id, const QString &name) {
-    return QString::fromUtf8(kezstr(id)).replace(QLatin1String("%s"), name);
-}
-
-} // namespace
 
 InPlaceRename::InPlaceRename(FileListView *list, FileWork *work,
                              std::function<void(const QString &, int)> showMessage, QObject *parent)
@@ -126,13 +115,7 @@ void InPlaceRename::tryPending() {
 }
 
 QString InPlaceRename::refusal(const QByteArray &newName) const {
-    if (newName.isEmpty() || newName == "." || newName == ".." || newName.contains('/'))
-        return QString::fromUtf8(kezstr(KezStr::NameInvalid));
-    const QByteArray target = item_.folderPath() + '/' + newName;
-    struct stat status {};
-    if (lstat(target.constData(), &status) == 0)
-        return formatted(KezStr::NameTaken, DisplayName::plainText(newName));
-    return {};
+    return renamecheck::refusal(item_, newName);
 }
 
 void InPlaceRename::commit() {

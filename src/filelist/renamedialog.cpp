@@ -5,6 +5,7 @@
 #include "filelist/filecommands.h"
 #include "filelist/filelistview.h"
 #include "filelist/filework.h"
+#include "filelist/renamecheck.h"
 #include "platform/editedname.h"
 
 #include <QCheckBox>
@@ -179,6 +180,13 @@ void Tkezrenamef::kezbtnokClick() {
     if (item_.isValid() && work_) {
         const QByteArray name = EditedName::bytesOf(item_.nativeName(), newName());
         if (name != item_.nativeName()) {
+            // Refused as the in-place editor refuses, and open with the typed name to mend it.
+            if (const QString why = renamecheck::refusal(item_, name); !why.isEmpty()) {
+                if (showMessage_)
+                    showMessage_(why, balloonkind::kError);
+                keznewnameedt_->setFocus();
+                return;
+            }
             ShowMessage show = showMessage_;
             work_->rename(item_.nativePath(), name, [show](const QString &error) {
                 if (!error.isEmpty() && show)

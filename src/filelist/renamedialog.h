@@ -19,9 +19,10 @@ class QPushButton;
 // box holds the name without its last extension (folders: the whole name), the extension box
 // the extension, editable only after the check box is ticked; link files (.desktop) keep
 // their extension and cannot change it. The boxes' text is mapped back onto the name's bytes
-// (EditedName): an unchanged name is not renamed, untouched parts keep their bytes. OK renames
-// through FileWork, which refuses a taken name with a message instead of replacing the item;
-// the dialog then closes. Each rename command makes a new dialog (several may be open); it
+// (EditedName): an unchanged name is not renamed, untouched parts keep their bytes. OK checks
+// the name as the in-place editor does (renamecheck): a refused name shows the same message
+// and the dialog stays open with it; otherwise it renames through FileWork, which never
+// replaces an item, and closes. Each rename command makes a new dialog (several may be open); it
 // deletes itself when closed. The dialog renames the item it was opened for, even when the list's
 // selection changed meanwhile. User-interface thread only.
 class Tkezrenamef : public QDialog {

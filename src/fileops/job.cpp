@@ -108,6 +108,10 @@ std::optional<UndoEntry> Job::undoEntry() const {
     }
     // What the job replaced comes back once its own items are gone.
     undo.putBack = replaced_;
+    // Trashing what the job made must not take a later change of it along unasked.
+    if (undo.operation == Operation::Trash)
+        for (const std::string &made : undo.sources)
+            entry.stamps.push_back(ItemStamp::of(made));
     return entry;
 }
 
@@ -192,6 +196,8 @@ ConflictAnswer Job::askConflict(ConflictQuestion question) {
     }
     question.id = id_;
     question.operation = spec_.operation;
+    // While the question is open no progress comes: what is done so far is shown meanwhile.
+    report();
     listener_->conflict(question);
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return conflictAnswer_.has_value() || cancelled_; });
@@ -211,6 +217,7 @@ ErrorAnswer Job::askError(ErrorQuestion question) {
     }
     question.id = id_;
     question.operation = spec_.operation;
+    report();
     listener_->error(question);
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return errorAnswer_.has_value() || cancelled_; });

@@ -165,6 +165,8 @@ private:
     Resolution resolveConflict(const std::string &source, const struct stat &sourceSt,
                                const std::string &target, const struct stat &targetSt,
                                const std::string &keepBothName);
+    // Keeps a choice the user gave "对所有冲突执行此操作" for the later clashes.
+    void chooseForAll(ConflictChoice choice);
     bool checkName(const std::string &source, std::string &target);
     bool checkName(const std::string &source, Target &target);
     // The name `name` as the target file system takes it, asking when it does not.

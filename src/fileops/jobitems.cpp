@@ -1,4 +1,5 @@
 // Job's single-step operations: delete, trash, restore, rename, link and new items.
+#include "core/kezstr.h"
 #include "fileops/errortext.h"
 #include "fileops/job.h"
 #include "fileops/listeditem.h"
@@ -24,6 +25,15 @@ bool validName(const std::string &name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
+
+// The list's own text for a taken name, so every way of renaming says the same.
+std::string nameTakenText(const std::string &name) {
+    std::string text = kezstr(KezStr::NameTaken);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
 } // namespace
 
 void Job::runDelete() {
@@ -286,13 +296,23 @@ void Job::runRename() {
         question.path = source;
         question.errorNumber = err;
         question.message =
-            err == EEXIST ? "已存在同名项目：" + baseName(target) : errorMessage("无法重命名", err);
+            err == EEXIST ? nameTakenText(baseName(target)) : errorMessage("无法重命名", err);
         question.canRename = err == EEXIST || err == ENAMETOOLONG || err == EINVAL;
+        question.canSkipAll = false;
+        if (err == EEXIST) {
+            struct stat st;
+            const bool folder = lstat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            question.suggestedName = freeNameIn(AT_FDCWD, target, folder);
+        }
         result_.message = question.message;
         ErrorAnswer answer = askError(question);
-        if (answer.choice == ErrorChoice::Rename && validName(answer.newName))
+        if (answer.choice == ErrorChoice::Rename && validName(answer.newName)) {
             target = joinPath(parentPath(target), answer.newName);
-        else if (answer.choice != ErrorChoice::Retry) {
+        } else if (answer.choice == ErrorChoice::Skip || answer.choice == ErrorChoice::SkipAll) {
+            // The user chose to leave the item as it is: skipped, not failed.
+            ++result_.itemsSkipped;
+            return;
+        } else if (answer.choice != ErrorChoice::Retry) {
             ++result_.itemsFailed;
             return;
         }

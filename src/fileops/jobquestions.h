@@ -37,9 +37,9 @@ struct ConflictQuestion {
 
 struct ConflictAnswer {
     ConflictChoice choice = ConflictChoice::Skip;
-    // "对所有冲突执行此操作": later clashes of this job of the same kind get the same choice
-    // without a question. The kinds are kept apart: two folders (where "合并" is offered)
-    // and everything else, so "替换" for all files never replaces a whole folder.
+    // "对所有冲突执行此操作": every later clash of this job, of folders or of files, gets the
+    // same choice without a question. "合并" covers the later folder clashes only: a file
+    // cannot be merged, so clashing files are still asked about (until one answer covers them).
     bool applyToAll = false;
 };
 
@@ -73,7 +73,8 @@ struct ErrorQuestion {
     std::string message;       // Chinese, e.g. "目标磁盘空间不足"
     bool canRetry = true;      // refusals (IntoItself, SameItem) cannot be retried
     bool canRename = false;    // InvalidName/NameTooLong: the user may give another name
-    std::string suggestedName; // a name the target accepts (InvalidName)
+    std::string suggestedName; // a name the target accepts (InvalidName, a taken name)
+    bool canSkipAll = true;    // false where the job has no later item to skip (rename)
 };
 
 struct ErrorAnswer {

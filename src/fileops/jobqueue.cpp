@@ -90,8 +90,8 @@ JobId JobQueue::submit(JobSpec spec) {
     return id;
 }
 
-JobId JobQueue::undoLast() {
-    std::optional<UndoEntry> entry = journal_.takeLast();
+JobId JobQueue::undoLast(JobId expected) {
+    std::optional<UndoEntry> entry = journal_.takeLast(expected);
     if (!entry)
         return 0;
     return submit(std::move(entry->undo));

@@ -35,8 +35,9 @@ public:
 
     // Queues a job; returns its id (never 0).
     JobId submit(JobSpec spec);
-    // Takes the newest undo entry and submits it; 0 when there is nothing to undo.
-    JobId undoLast();
+    // Takes the newest undo entry and submits it; 0 when there is nothing to undo (or, with
+    // `expected` not 0, when the newest entry does not undo that job).
+    JobId undoLast(JobId expected = 0);
 
     // Pause, resume and cancel take effect within one copy block (a few ms). Cancel keeps
     // what is complete, removes the one partial file and never touches a source; a queued

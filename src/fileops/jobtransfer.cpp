@@ -176,7 +176,7 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
     case ConflictPolicy::Ask:
         break;
     }
-    std::optional<ConflictChoice> &forAll = folders ? folderChoiceForAll_ : fileChoiceForAll_;
+    const std::optional<ConflictChoice> &forAll = folders ? folderChoiceForAll_ : fileChoiceForAll_;
     ConflictChoice choice;
     if (forAll) {
         choice = *forAll;
@@ -189,7 +189,7 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
         ConflictAnswer answer = askConflict(question);
         choice = answer.choice;
         if (answer.applyToAll)
-            forAll = choice;
+            chooseForAll(choice);
     }
     switch (choice) {
     case ConflictChoice::Replace:
@@ -206,6 +206,16 @@ Job::Resolution Job::resolveConflict(const std::string &source, const struct sta
         break;
     }
     throw JobStopped{JobOutcome::Cancelled, {}};
+}
+
+// One tick covers every later clash of the job, folders and files alike. "合并" has no
+// meaning for a file, and the merge question promises that clashing files are asked about,
+// so it leaves the files' answer open.
+void Job::chooseForAll(ConflictChoice choice) {
+    if (!folderChoiceForAll_)
+        folderChoiceForAll_ = choice;
+    if (choice != ConflictChoice::Merge)
+        fileChoiceForAll_ = choice;
 }
 
 void Job::copyItem(const Source &item, Target target, const struct stat &st, bool recordHere,

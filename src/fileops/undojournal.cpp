@@ -22,13 +22,37 @@ std::string UndoJournal::undoText() const {
     return std::string("撤销 ") + operationText(entries_.back().done);
 }
 
-std::optional<UndoEntry> UndoJournal::takeLast() {
+std::optional<UndoEntry> UndoJournal::takeLast(JobId expected) {
     std::lock_guard lock(mutex_);
-    if (entries_.empty())
+    if (entries_.empty() || (expected != 0 && entries_.back().jobId != expected))
         return std::nullopt;
     UndoEntry last = std::move(entries_.back());
     entries_.pop_back();
     return last;
+}
+
+JobId UndoJournal::lastJob() const {
+    std::lock_guard lock(mutex_);
+    return entries_.empty() ? 0 : entries_.back().jobId;
+}
+
+std::vector<std::string> UndoJournal::changedSinceDone() const {
+    std::vector<std::string> paths;
+    std::vector<ItemStamp> stamps;
+    {
+        std::lock_guard lock(mutex_);
+        if (entries_.empty())
+            return {};
+        paths = entries_.back().undo.sources;
+        stamps = entries_.back().stamps;
+    }
+    std::vector<std::string> changed;
+    for (std::size_t i = 0; i < paths.size() && i < stamps.size(); ++i) {
+        const ItemStamp now = ItemStamp::of(paths[i]);
+        if (stamps[i].exists && now.exists && !(now == stamps[i]))
+            changed.push_back(paths[i]);
+    }
+    return changed;
 }
 
 std::size_t UndoJournal::size() const {

@@ -1,6 +1,7 @@
 // UndoJournal: how to undo each finished job, newest last.
 #pragma once
 
+#include "fileops/itemstamp.h"
 #include "fileops/jobspec.h"
 
 #include <cstddef>
@@ -15,6 +16,8 @@ struct UndoEntry {
     JobId jobId = 0;                  // the job this entry undoes
     Operation done = Operation::Copy; // what that job did
     JobSpec undo;                     // the job that undoes it (recordUndo false)
+    // Where the undo trashes what the job made: each of undo.sources as the job left it.
+    std::vector<ItemStamp> stamps;
 };
 
 // Keeps the undo of the last finished jobs: a copy is undone by trashing the copies, a
@@ -32,8 +35,15 @@ public:
     bool canUndo() const;
     // The menu text for the last entry, e.g. "撤销 复制"; empty when nothing can be undone.
     std::string undoText() const;
-    // Removes and returns the last entry (JobQueue::undoLast submits it as a job).
-    std::optional<UndoEntry> takeLast();
+    // Removes and returns the last entry (JobQueue::undoLast submits it as a job); with
+    // `expected` not 0, only when the last entry undoes that job.
+    std::optional<UndoEntry> takeLast(JobId expected = 0);
+    // The job the last entry undoes; 0 when there is none.
+    JobId lastJob() const;
+    // The items the last entry's undo would trash that were changed since the job ended
+    // (another size or time); items that are gone are not listed. Reads the items on the
+    // calling thread, outside the journal's lock.
+    std::vector<std::string> changedSinceDone() const;
     std::size_t size() const;
     void clear();
 

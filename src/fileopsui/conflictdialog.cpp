@@ -31,8 +31,10 @@ QDateTime modifiedTime(const fileops::ItemInfo &item) {
     return QDateTime::fromMSecsSinceEpoch(item.mtimeSec * 1000 + item.mtimeNsec / 1000000);
 }
 
+// Compared as shown, to the second: times that read the same are equal, though the file
+// systems keep fractions (or not) differently.
 bool newer(const fileops::ItemInfo &a, const fileops::ItemInfo &b) {
-    return a.mtimeSec != b.mtimeSec ? a.mtimeSec > b.mtimeSec : a.mtimeNsec > b.mtimeNsec;
+    return a.mtimeSec > b.mtimeSec;
 }
 
 } // namespace
@@ -70,8 +72,11 @@ ConflictDialog::ConflictDialog(const fileops::ConflictQuestion &question, QWidge
     layout->addWidget(
         itemPane(QStringLiteral("目标中已有的项目"), question.target, question.source));
 
-    applyToAll_ = new QCheckBox(QStringLiteral("对所有冲突执行此操作"), this);
+    applyToAll_ = new QCheckBox(
+        QStringLiteral("对所有冲突执行此操作（此任务中以后的文件和文件夹都适用）"), this);
     applyToAll_->setObjectName(QStringLiteral("applytoall"));
+    if (question.canMerge)
+        applyToAll_->setToolTip(QStringLiteral("选择“合并”时，同名的文件仍会询问一次"));
     layout->addWidget(applyToAll_);
 
     buttons_ = new QHBoxLayout;

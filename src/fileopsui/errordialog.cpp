@@ -63,7 +63,8 @@ ErrorDialog::ErrorDialog(const fileops::ErrorQuestion &question, QWidget *parent
     QPushButton *retry = addChoiceButton(QStringLiteral("重试"), ErrorChoice::Retry, "retry");
     retry->setEnabled(question.canRetry);
     QPushButton *skip = addChoiceButton(QStringLiteral("跳过"), ErrorChoice::Skip, "skip");
-    addChoiceButton(QStringLiteral("全部跳过"), ErrorChoice::SkipAll, "skipall");
+    if (question.canSkipAll)
+        addChoiceButton(QStringLiteral("全部跳过"), ErrorChoice::SkipAll, "skipall");
     addChoiceButton(QStringLiteral("取消"), ErrorChoice::Cancel, "cancel");
     if (!first)
         first = question.canRetry ? retry : skip;

@@ -7,6 +7,7 @@
 #include "fileopsui/jobbridge.h"
 #include "fileopsui/progresswindow.h"
 
+#include <QMessageBox>
 #include <QSet>
 #include <QWidget>
 
@@ -213,8 +214,12 @@ void FileOperations::addProgressRow(JobId id, const fileops::JobSpec &spec) {
 }
 
 JobId FileOperations::undo() {
+    const JobId undone = queue_->journal().lastJob();
+    if (const std::vector<std::string> changed = queue_->journal().changedSinceDone();
+        !changed.empty() && !confirmed(changedUndoQuestion(changed)))
+        return 0;
     // The undo job's spec is only known inside the queue; its row shows it once it reports.
-    const JobId id = queue_->undoLast();
+    const JobId id = queue_->undoLast(undone);
     followJournal(nullptr);
     if (id != 0) {
         jobs_[id] = {Operation::Move, 0};
@@ -285,6 +290,31 @@ void FileOperations::releaseWindows() {
 
 void FileOperations::setMessageSink(MessageSink sink) {
     sink_ = std::move(sink);
+}
+
+void FileOperations::setConfirm(Confirm confirm) {
+    confirm_ = std::move(confirm);
+}
+
+bool FileOperations::confirmed(const QString &question) {
+    if (confirm_)
+        return confirm_(question);
+    return QMessageBox::question(windowParent_, QStringLiteral("撤销"), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString FileOperations::changedUndoQuestion(const std::vector<std::string> &paths) {
+    // A long list would push the buttons off the screen; the first few say enough.
+    constexpr std::size_t kShownPaths = 5;
+    QStringList shown;
+    for (std::size_t i = 0; i < paths.size() && i < kShownPaths; ++i)
+        shown << opstext::displayPath(QByteArray::fromStdString(paths[i]));
+    if (paths.size() > kShownPaths)
+        shown << QStringLiteral("……等 %1 项").arg(paths.size());
+    return QStringLiteral("以下项目在操作完成后又被更改过：\n%1\n\n撤销会把它们连同这些更改一起移到"
+                          "回收站。仍要撤销吗？")
+        .arg(shown.join(QLatin1Char('\n')));
 }
 
 void FileOperations::onProgress(const fileops::JobProgress &progress) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <variant>
+#include <vector>
 
 class ConflictDialog;
 class ErrorDialog;
@@ -81,6 +82,8 @@ public:
     fileops::JobId submit(fileops::JobSpec spec);
 
     // Undoes the last finished job as a job of its own; 0 when there is nothing to undo.
+    // When items the undo would trash were changed since the job ended, asks first through
+    // the confirmation (see setConfirm); 0 and the entry kept when the user says no.
     fileops::JobId undo();
     bool canUndo() const;
     // The menu text of undo, e.g. "撤销 复制 3 项"; empty when there is nothing to undo.
@@ -96,6 +99,11 @@ public:
     void releaseWindows();
 
     void setMessageSink(MessageSink sink);
+    // A yes/no question; true for yes. Default: a question box over the window parent.
+    using Confirm = std::function<bool(const QString &question)>;
+    void setConfirm(Confirm confirm);
+    // The question asked before an undo would trash the changed items `paths`.
+    static QString changedUndoQuestion(const std::vector<std::string> &paths);
     // The balloon text for a job's end, empty when there is nothing to tell (all done, or
     // cancelled by the user); `kind` gets the icon kind.
     static QString endMessage(const fileops::JobResult &result, int *kind = nullptr);
@@ -141,7 +149,9 @@ private:
     QPointer<QDialog> dialog_;
     fileops::JobId dialogJob_ = 0;
     MessageSink sink_;
+    Confirm confirm_;
     void followJournal(const fileops::JobResult *ended);
+    bool confirmed(const QString &question);
     // Item counts of the journal's entries, oldest first, for the undo text; 0 where unknown.
     // Kept in step with the journal's size as jobs end and undo takes entries.
     std::deque<std::size_t> undoItems_;

@@ -199,6 +199,13 @@ void Navigator::kezcomboboxPathChange(const ShellItem &folder) {
     emit pathChanged(folder);
 }
 
+void Navigator::refreshFreeSpace() {
+    const ShellItem folder = m_parts.list->rootFolder();
+    if (m_parts.address && folder.isFileSystem() && folder.isVolumeRoot()) {
+        m_parts.address->setDisplayText(AddressBox::volumeRootText(folder));
+    }
+}
+
 void Navigator::updateHistoryButtons() {
     setEnabled("kezbtnback", m_history->hasBackItems());
     setEnabled("kezbtnnext", m_history->hasNextItems());

@@ -55,6 +55,9 @@ public:
     void browseTo(const QByteArray &path);
 
     void kezcomboboxPathChange(const ShellItem &folder);
+    // Reads the free space of a shown volume root again into the address box (file work
+    // changed it); nothing for other folders.
+    void refreshFreeSpace();
     void kezactbackExecute();
     void kezactnextExecute();
     void kezactupExecute();

@@ -10,6 +10,7 @@
 #include "filelist/inplacerename.h"
 #include "filelist/listcontextmenus.h"
 #include "filelist/propertiesdialog.h"
+#include "filelist/selectionpropertiesdialog.h"
 #include "fileopsui/conflictdialog.h"
 #include "fileopsui/fileoperations.h"
 #include "platform/fileclipboard.h"
@@ -445,7 +446,7 @@ TEST_F(CommandsTest, BackgroundMenuEntriesAndANewFolderEnteringEdit) {
                            "重命名", "-", "添加到标签", "在终端中打开", "-", "属性"}));
 }
 
-TEST_F(CommandsTest, PropertiesOfTheShownFolderOrTheFirstSelectedItem) {
+TEST_F(CommandsTest, PropertiesOfTheShownFolderOrTheSelectedItems) {
     makeFolder("sub/deeper");
     make("sub/one", "12345");
     make("sub/deeper/two", "1");
@@ -462,8 +463,20 @@ TEST_F(CommandsTest, PropertiesOfTheShownFolderOrTheFirstSelectedItem) {
     EXPECT_TRUE(dialog->rowText("大小：").endsWith("(6 字节)"));
     delete dialog;
 
+    // Several selected items: one dialog for all of them.
     show(folder.path());
     select({"a.txt", "b.txt", "c.txt"});
+    trigger("kezactinfo");
+    EXPECT_TRUE(window->findChildren<PropertiesDialog *>().isEmpty());
+    const QList<SelectionPropertiesDialog *> several =
+        window->findChildren<SelectionPropertiesDialog *>();
+    ASSERT_EQ(several.size(), 1);
+    EXPECT_EQ(several.first()->rowText("项目："), "3 个项目（3 个文件，0 个文件夹）");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !several.first()->isCounting(); }, 5000));
+    EXPECT_TRUE(several.first()->rowText("大小：").endsWith("(5 字节)"));
+    delete several.first();
+
+    select({"a.txt"});
     trigger("kezactinfo");
     const QList<PropertiesDialog *> dialogs = window->findChildren<PropertiesDialog *>();
     ASSERT_EQ(dialogs.size(), 1);

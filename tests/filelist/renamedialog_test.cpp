@@ -1,5 +1,6 @@
 // The rename dialog: name/extension split, the link rule, the hidden-extension lock and OK.
 #include "filelist/basicfilework.h"
+#include "filelist/inplacerename.h"
 #include "filelist/renamedialog.h"
 #include "listfixture.h"
 
@@ -86,7 +87,8 @@ TEST_F(RenameDialogTest, OkRenamesWithTheExtensionAndNeverReplaces) {
     dialog->okButton()->click();
     EXPECT_TRUE(QFile::exists(folder.path() + "/summary.md"));
 
-    // A taken name is refused with a message and both items stay.
+    // A taken name is refused with a message and both items stay; the dialog stays open with
+    // the typed name to mend.
     folder.file("other.md");
     dialog = open("summary.md");
     dialog->nameBox()->setText("other");
@@ -94,6 +96,9 @@ TEST_F(RenameDialogTest, OkRenamesWithTheExtensionAndNeverReplaces) {
     EXPECT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(QFile::exists(folder.path() + "/summary.md"));
     EXPECT_TRUE(QFile::exists(folder.path() + "/other.md"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->nameBox()->text(), "other");
+    dialog->close();
 
     // A link keeps its extension.
     folder.file("Tools.desktop");
@@ -101,6 +106,36 @@ TEST_F(RenameDialogTest, OkRenamesWithTheExtensionAndNeverReplaces) {
     dialog->nameBox()->setText("Utilities");
     dialog->okButton()->click();
     EXPECT_TRUE(QFile::exists(folder.path() + "/Utilities.desktop"));
+}
+
+// F2's in-place editor and the rename dialog refuse a taken name with one and the same message.
+TEST_F(RenameDialogTest, BothRoutesRefuseATakenNameAlike) {
+    folder.file("report.txt");
+    folder.file("other.txt");
+    Tkezrenamef *dialog = open("report.txt");
+    dialog->nameBox()->setText("other");
+    dialog->okButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    InPlaceRename inPlace(&list, &work, messages.sink());
+    select("report.txt");
+    int row = -1;
+    for (int i = 0; i < list.itemCount(); ++i)
+        if (list.itemAt(i).displayName() == "report.txt")
+            row = i;
+    ASSERT_TRUE(inPlace.begin(row));
+    inPlace.editor()->setText("other.txt");
+    inPlace.commit();
+    EXPECT_TRUE(inPlace.isEditing());
+
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_EQ(messages.texts[0], messages.texts[1]);
+    EXPECT_EQ(messages.texts[0], "已存在名为“other.txt”的文件(夹)，请换一个名称！");
+    EXPECT_TRUE(QFile::exists(folder.path() + "/report.txt"));
+    EXPECT_TRUE(QFile::exists(folder.path() + "/other.txt"));
 }
 
 TEST_F(RenameDialogTest, HiddenExtensionsWarnAndLockTheExtension) {

@@ -164,6 +164,64 @@ TEST(CopyMove, MergeFoldersAndApplyToAll) {
     EXPECT_FALSE(exists(dir.path("dst/box/b (2).txt")));
 }
 
+namespace {
+
+// The names in `folder`, sorted.
+std::vector<std::string> namesIn(const std::string &folder) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (const dirent *e = readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.emplace_back(e->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// One "apply to all" tick covers the later clashes of either kind: folder then file, file then
+// folder. Merge cannot cover a file, so a file clash after it is still asked about.
+TEST(CopyMove, ApplyToAllCoversFoldersAndFilesAlike) {
+    struct Case {
+        const char *first, *second; // source items in this order; each clashes
+        ConflictChoice choice;
+        std::size_t questions;
+        std::vector<std::string> names; // of dst afterwards
+    };
+    const Case cases[] = {
+        {"d", "f.txt", ConflictChoice::Skip, 1, {"d", "f.txt"}},
+        {"d", "f.txt", ConflictChoice::KeepBoth, 1, {"d", "d (2)", "f (2).txt", "f.txt"}},
+        {"f.txt", "d", ConflictChoice::KeepBoth, 1, {"d", "d (2)", "f (2).txt", "f.txt"}},
+        {"d", "f.txt", ConflictChoice::Merge, 2, {"d", "f.txt"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + std::to_string(int(c.choice)));
+        TempDir dir;
+        writeFile(dir.folder("src/d") + "/in.txt", "new");
+        writeFile(dir.path("src/f.txt"), "new");
+        writeFile(dir.folder("dst/d") + "/old.txt", "old");
+        writeFile(dir.path("dst/f.txt"), "old");
+        Engine engine(dir);
+        bool first = true;
+        engine.listener.onConflict = [&](const ConflictQuestion &) {
+            // The first answer is ticked; a later question is answered "跳过" on its own.
+            const ConflictAnswer answer = first ? ConflictAnswer{c.choice, true}
+                                                : ConflictAnswer{ConflictChoice::Skip, false};
+            first = false;
+            return answer;
+        };
+        JobResult result = engine.run(
+            spec(Operation::Copy, {dir.path("src/") + c.first, dir.path("src/") + c.second},
+                 dir.path("dst")));
+        EXPECT_EQ(result.outcome, JobOutcome::Done);
+        EXPECT_EQ(engine.listener.conflicts.size(), c.questions);
+        EXPECT_EQ(namesIn(dir.path("dst")), c.names);
+        EXPECT_EQ(readFile(dir.path("dst/f.txt")), "old");
+    }
+}
+
 TEST(CopyMove, MoveWithinOneFileSystemMergesAndReplaces) {
     TempDir dir;
     writeFile(dir.folder("src/box/inner") + "/a.txt", "new a");
@@ -226,10 +284,14 @@ TEST(CopyMove, Refusals) {
     JobSpec rename = spec(Operation::Rename, {dir.path("a.txt")});
     rename.name = "b.txt";
     JobResult renamed = engine.run(rename);
-    EXPECT_EQ(renamed.itemsFailed, 1u);
+    // Left as it was on the user's "跳过": skipped, not failed.
+    EXPECT_EQ(renamed.itemsSkipped, 1u);
+    EXPECT_EQ(renamed.itemsFailed, 0u);
     EXPECT_EQ(readFile(dir.path("b.txt")), "b");
     EXPECT_EQ(readFile(dir.path("a.txt")), "a");
     EXPECT_TRUE(engine.listener.errors.back().canRename);
+    EXPECT_EQ(engine.listener.errors.back().suggestedName, "b (2).txt");
+    EXPECT_FALSE(engine.listener.errors.back().canSkipAll); // one item: nothing later to skip
     // A name longer than the file system takes is asked about, with a shorter suggestion.
     writeFile(dir.path("short"), "s");
     JobSpec tooLong = spec(Operation::Rename, {dir.path("short")});
@@ -381,6 +443,30 @@ TEST(CopyMove, UndoOfEachKind) {
     EXPECT_FALSE(exists(dir.path("b/one.txt")));
     EXPECT_FALSE(engine.queue.journal().canUndo());
     EXPECT_EQ(engine.queue.undoLast(), 0u);
+}
+
+// The journal tells which copies were changed after the copy ended: a file written to, a
+// file added inside a copied folder; an untouched copy and a gone one are not listed.
+TEST(CopyMove, UndoJournalTellsWhatChangedSinceTheJob) {
+    TempDir dir;
+    dir.folder("src");
+    writeFile(dir.path("src/same.txt"), "same");
+    writeFile(dir.path("src/edited.txt"), "edited");
+    writeFile(dir.path("src/gone.txt"), "gone");
+    writeFile(dir.folder("src/box") + "/in.txt", "in");
+    dir.folder("dst");
+    Engine engine(dir);
+    std::vector<std::string> sources;
+    for (const char *name : {"same.txt", "edited.txt", "gone.txt", "box"})
+        sources.push_back(dir.path("src/") + name);
+    ASSERT_EQ(engine.run(spec(Operation::Copy, sources, dir.path("dst"))).outcome,
+              JobOutcome::Done);
+    EXPECT_TRUE(engine.queue.journal().changedSinceDone().empty());
+    writeFile(dir.path("dst/edited.txt"), "edited, and longer");
+    writeFile(dir.path("dst/box/added.txt"), "added");
+    unlink(dir.path("dst/gone.txt").c_str());
+    EXPECT_EQ(engine.queue.journal().changedSinceDone(),
+              (std::vector<std::string>{dir.path("dst/edited.txt"), dir.path("dst/box")}));
 }
 
 TEST(CopyMove, ReplacedItemGoesToTheTrashAndUndoPutsItBack) {

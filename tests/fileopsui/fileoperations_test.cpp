@@ -140,6 +140,61 @@ TEST(ConflictDialogTest, FoldersAreMerged) {
     EXPECT_EQ(OpsTree::names(tree.path("target/d")), QStringList({"x.txt", "y.txt"}));
 }
 
+// A tick on the folder's question covers the file clash after it: the job asks once.
+TEST(ConflictDialogTest, ApplyToAllOnAFolderCoversALaterFile) {
+    const ConflictCase cases[] = {
+        {ConflictChoice::Skip, "old", {}, {"d", "f.txt"}},
+        {ConflictChoice::KeepBoth, "old", {}, {"d", "d (2)", "f (2).txt", "f.txt"}},
+    };
+    for (const ConflictCase &c : cases) {
+        SCOPED_TRACE(int(c.choice));
+        OpsTree tree;
+        const QByteArray d = tree.folder("d");
+        tree.file("d/in.txt", "new");
+        const QByteArray f = tree.file("f.txt", "new");
+        const QByteArray target = tree.folder("target");
+        tree.folder("target/d");
+        tree.file("target/f.txt", "old");
+        OpsHarness h;
+        int asked = 0;
+        QObject::connect(h.ops.get(), &FileOperations::questionShown, [&] { ++asked; });
+        const auto id = h.ops->copy({d, f}, target);
+        auto *dialog = h.waitDialog<ConflictDialog>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("merge"))); // the folder's
+        auto *all = dialog->findChild<QCheckBox *>(QStringLiteral("applytoall"));
+        EXPECT_TRUE(all->text().contains(QStringLiteral("文件和文件夹")));
+        all->setChecked(true);
+        dialog
+            ->findChild<QPushButton *>(
+                QLatin1String(c.choice == ConflictChoice::Skip ? "skip" : "keepboth"))
+            ->click();
+        EXPECT_EQ(h.waitEnd(id).outcome, JobOutcome::Done);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(OpsTree::names(target), c.names);
+        EXPECT_EQ(OpsTree::read(tree.path("target/f.txt")), c.a);
+    }
+}
+
+// While a question waits, the progress row shows what was copied before it, not "0 KB".
+TEST(ProgressWindowTest, RowShowsTheBytesDoneWhileAQuestionWaits) {
+    OpsTree tree;
+    const QByteArray big = tree.file("a-big.bin", pattern(64 * 1024));
+    const QByteArray clash = tree.file("b.txt", "new");
+    const QByteArray target = tree.folder("target");
+    tree.file("target/b.txt", "old");
+    OpsHarness h;
+    const auto id = h.ops->copy({big, clash}, target);
+    auto *dialog = h.waitDialog<ConflictDialog>();
+    ASSERT_TRUE(dialog);
+    JobProgressRow *row = h.ops->progressWindow()->row(id);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->detailText().startsWith(QStringLiteral("64 KB / ")))
+        << row->detailText().toStdString();
+    dialog->choose(ConflictChoice::Skip);
+    EXPECT_EQ(h.waitEnd(id).outcome, JobOutcome::Done);
+}
+
 TEST(ErrorDialogTest, FullDiskRetriedThenSkippedAndReported) {
     SmallTmpfs disk(256);
     if (!disk.mounted())
@@ -275,6 +330,36 @@ TEST(FileOperationsTest, UndoOfACopyTrashesTheCopies) {
     EXPECT_TRUE(OpsTree::names(target).isEmpty());
     EXPECT_EQ(OpsTree::read(a), "a");
     EXPECT_FALSE(h.ops->canUndo());
+}
+
+// Undo of a copy that was written to since: asked first; "no" keeps the file and the undo.
+TEST(FileOperationsTest, UndoOfAChangedCopyAsksFirst) {
+    OpsTree tree;
+    const QByteArray a = tree.file("a.txt", "a"), b = tree.file("b.txt", "b");
+    const QByteArray target = tree.folder("target");
+    OpsHarness h;
+    QStringList questions;
+    bool yes = false;
+    h.ops->setConfirm([&](const QString &question) {
+        questions << question;
+        return yes;
+    });
+    EXPECT_EQ(h.waitEnd(h.ops->copy({a, b}, target)).outcome, JobOutcome::Done);
+    OpsTree::writeAt(tree.path("target/a.txt"), "changed after the copy");
+    EXPECT_EQ(h.ops->undo(), 0u);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("a.txt")));
+    EXPECT_FALSE(questions[0].contains(QStringLiteral("b.txt")));
+    EXPECT_EQ(OpsTree::read(tree.path("target/a.txt")), "changed after the copy");
+    EXPECT_TRUE(OpsTree::names(target).contains(QStringLiteral("b.txt")));
+    EXPECT_TRUE(h.ops->canUndo());
+
+    yes = true;
+    const auto undo = h.ops->undo();
+    ASSERT_NE(undo, 0u);
+    EXPECT_EQ(h.waitEnd(undo).outcome, JobOutcome::Done);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(OpsTree::names(target).isEmpty());
 }
 
 // The balloon counts what the engine did: four files moved, one skipped at its conflict.

@@ -85,6 +85,20 @@ TEST(WindowsTest, ConflictDialogShowsBothItemsAndAnswersOnce) {
     EXPECT_EQ(answer.choice, fileops::ConflictChoice::Cancel);
     EXPECT_TRUE(answer.applyToAll);
 
+    // Times that read the same (fractions of a second apart) are neither one newer.
+    struct timespec sourceTimes[2] = {{1700000000, 900000000}, {1700000000, 900000000}};
+    struct timespec targetTimes[2] = {{1700000000, 5}, {1700000000, 5}};
+    ::utimensat(AT_FDCWD, source.constData(), sourceTimes, 0);
+    ::utimensat(AT_FDCWD, target.constData(), targetTimes, 0);
+    question.source = infoOf(source);
+    question.target = infoOf(target);
+    ConflictDialog equal(question);
+    EXPECT_FALSE(label(&equal, "time", 0).contains(QStringLiteral("较新")));
+    EXPECT_FALSE(label(&equal, "time", 1).contains(QStringLiteral("较新")));
+    equal.show();
+    shoot(&equal, "conflict-equal-times");
+    equal.close();
+
     // Enter takes the choice that loses nothing.
     ConflictDialog again(question);
     again.show();

@@ -136,6 +136,22 @@ TEST(Navigator, OneFolderForListTreeAndBoxAndTheButtonStates) {
     EXPECT_EQ(f.address->displayText(), QFile::decodeName(b));
 }
 
+// File work changes a volume's free space: the address box reads it again when told, and
+// leaves the path text of any other folder alone.
+TEST(Navigator, FreeSpaceOfAShownVolumeRootIsReadAgain) {
+    NavigatorFixture f;
+    f.open("/");
+    ASSERT_TRUE(f.address->displayText().contains(QStringLiteral("可用空间")));
+    f.address->setDisplayText(QStringLiteral("旧的文字"));
+    f.navigator->refreshFreeSpace();
+    EXPECT_TRUE(f.address->displayText().contains(QStringLiteral("可用空间")));
+
+    const QByteArray a = f.folder.makeDir("A");
+    f.open(a);
+    f.navigator->refreshFreeSpace();
+    EXPECT_EQ(f.address->displayText(), QFile::decodeName(a));
+}
+
 TEST(Navigator, UpIsDisabledAtTheDesktopAndUpThereDoesNothing) {
     NavigatorFixture f;
     f.list->setRootFolder(ShellItem::rfDrives);
