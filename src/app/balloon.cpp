@@ -65,7 +65,7 @@ QWidget *Balloon::popup() const {
     return popup_;
 }
 
-void Balloon::show(const QString &title, const QString &text, int kind) {
+void Balloon::show(const QString &title, const QString &text, int kind, QWidget *over) {
     const int serial = last_.serial + 1;
     last_ = {cut(title, kMaxTitleChars), cut(text, kMaxTextChars), kind, trayCanShowBalloon(),
              serial};
@@ -79,6 +79,7 @@ void Balloon::show(const QString &title, const QString &text, int kind) {
         return;
     }
     if (!popup_)
-        popup_ = new BalloonPopup(anchor_);
-    popup_->showMessage(last_.title, last_.text, popupIcon(kind), kDisplayMs);
+        popup_ = new BalloonPopup;
+    popup_->showMessage(last_.title, last_.text, popupIcon(kind), kDisplayMs,
+                        over ? over : anchor_);
 }

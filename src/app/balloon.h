@@ -37,7 +37,8 @@ public:
     Balloon(QWidget *anchor, QSystemTrayIcon *tray, QObject *parent = nullptr);
     ~Balloon() override;
 
-    void show(const QString &title, const QString &text, int kind);
+    // The own pop-up sits inside `over` (a top-level window) or else inside the anchor.
+    void show(const QString &title, const QString &text, int kind, QWidget *over = nullptr);
     const BalloonMessage &lastMessage() const { return last_; }
     // The own pop-up, null until first needed.
     QWidget *popup() const;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 // Distance of the pop-up from the window's corner, and its text width before wrapping.
@@ -15,11 +16,10 @@ constexpr int kTextWidth = 320;
 constexpr int kIconSize = 32;
 } // namespace
 
-BalloonPopup::BalloonPopup(QWidget *anchor)
+BalloonPopup::BalloonPopup()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::WindowStaysOnTopHint),
-      anchor_(anchor), iconLabel_(new QLabel(this)), titleLabel_(new QLabel(this)),
-      textLabel_(new QLabel(this)) {
+      iconLabel_(new QLabel(this)), titleLabel_(new QLabel(this)), textLabel_(new QLabel(this)) {
     setObjectName("kezballoon");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -44,15 +44,15 @@ BalloonPopup::BalloonPopup(QWidget *anchor)
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void BalloonPopup::showMessage(const QString &title, const QString &text, const QIcon &icon,
-                               int ms) {
+void BalloonPopup::showMessage(const QString &title, const QString &text, const QIcon &icon, int ms,
+                               QWidget *anchor) {
     hide();
     iconLabel_->setVisible(!icon.isNull());
     iconLabel_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kIconSize, kIconSize));
     titleLabel_->setText(title);
     textLabel_->setText(text);
     layout()->activate();
-    placeAtAnchorCorner();
+    placeInside(anchor);
     show();
     hideTimer_.start(ms);
 }
@@ -64,11 +64,18 @@ QString BalloonPopup::text() const {
     return textLabel_->text();
 }
 
-void BalloonPopup::placeAtAnchorCorner() {
+// Where clients cannot place windows (Wayland) a tool tip is placed relative to its transient
+// parent, so that must be the window it belongs inside, not whichever had the input last.
+void BalloonPopup::placeInside(QWidget *anchor) {
     QRect area;
-    if (anchor_ && anchor_->isVisible())
-        area = anchor_->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
+    if (anchor && anchor->isVisible()) {
+        anchor = anchor->window();
+        area = anchor->geometry();
+        create();
+        windowHandle()->setTransientParent(anchor->windowHandle());
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
-    move(area.right() - width() - kMargin, area.bottom() - height() - kMargin);
+    }
+    move(std::max(area.left(), area.right() - width() - kMargin),
+         std::max(area.top(), area.bottom() - height() - kMargin));
 }

@@ -12,16 +12,17 @@ class QLabel;
 class BalloonPopup : public QWidget {
     Q_OBJECT
 public:
-    explicit BalloonPopup(QWidget *anchor);
-    void showMessage(const QString &title, const QString &text, const QIcon &icon, int ms);
+    BalloonPopup();
+    // Shown at the bottom-right corner inside `anchor`, a top-level window (or the screen).
+    void showMessage(const QString &title, const QString &text, const QIcon &icon, int ms,
+                     QWidget *anchor);
     QString title() const;
     QString text() const;
     // Milliseconds until the pop-up hides itself; -1 while hidden.
     int remainingMs() const { return hideTimer_.remainingTime(); }
 
 private:
-    void placeAtAnchorCorner();
-    QWidget *anchor_;
+    void placeInside(QWidget *anchor);
     QLabel *iconLabel_;
     QLabel *titleLabel_;
     QLabel *textLabel_;

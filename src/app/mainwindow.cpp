@@ -1,5 +1,6 @@
 // Tkezmainf: composition of the main window from its components.
 #include "app/mainwindow.h"
+#include "app/windowtranslucency.h"
 
 #include "app/mainmenu.h"
 #include "app/skinmanager.h"
@@ -144,6 +145,7 @@ Tkezmainf::~Tkezmainf() {
 
 void Tkezmainf::buildWindow() {
     setObjectName("kezmainf");
+    WindowTranslucency::attach(this);
     setWindowTitle(QStringLiteral("星舟文件工坊"));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(kFontPixelHeight);
@@ -363,8 +365,8 @@ void Tkezmainf::populateSkinMenu() {
     }
 }
 
-void Tkezmainf::kezshowmessage(const QString &msgtext, int infotype) {
-    balloon_->show(windowTitle(), msgtext, infotype);
+void Tkezmainf::kezshowmessage(const QString &msgtext, int infotype, QWidget *over) {
+    balloon_->show(windowTitle(), msgtext, infotype, over);
 }
 
 const BalloonMessage &Tkezmainf::lastBalloon() const {

@@ -71,7 +71,8 @@ public:
     ~Tkezmainf() override;
 
     // Balloon message titled with the current caption; returns at once. infotype: BalloonKind.
-    void kezshowmessage(const QString &msgtext, int infotype);
+    // `over`: the top-level window the message belongs to, when not this one.
+    void kezshowmessage(const QString &msgtext, int infotype, QWidget *over = nullptr);
     const BalloonMessage &lastBalloon() const;
 
     // The program directory with its trailing separator.
@@ -248,6 +249,8 @@ private:
     QPointer<QMessageBox> jobsQuestion_; // the question about running operations, while shown
     bool takenOverWhileAsking_ = false;
     std::function<bool()> trayAvailable_;
+    QByteArray trayHiddenGeometry_; // the size, place and state before the tray hid the window
+    bool toldNoKeepAbove_ = false;
     QPointer<QWidget> searchWindow_;
     FolderTreeModel *folderModel_ = nullptr;
     FolderTree *folderTree_ = nullptr;

@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutbox.h"
+#include "app/windowabilities.h"
+#include "app/windowtranslucency.h"
 #include "core/kezstr.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
@@ -35,9 +37,9 @@ constexpr const char *kLevelItems[] = {"N01", "N11", "N21", "N31", "N41",
 
 void setBlend(QWidget *window, bool on, int opacity) {
     if (!on)
-        window->setWindowOpacity(1.0);
+        WindowTranslucency::attach(window)->setOpacity(1.0);
     else if (opacity >= 0)
-        window->setWindowOpacity(opacity / 255.0);
+        WindowTranslucency::attach(window)->setOpacity(opacity / 255.0);
 }
 
 } // namespace
@@ -90,11 +92,23 @@ void Tkezmainf::setTrayAvailability(std::function<bool()> available) {
     trayAvailable_ = std::move(available);
 }
 
-// The item's check has already flipped: `onTop` is the state asked for.
+// The item's check has already flipped: `onTop` is the state asked for. Where the platform
+// keeps no window above the others, the item stays unchecked and the user is told once.
 void Tkezmainf::kezmenuoptopClick(bool onTop) {
+    if (onTop && !WindowAbilities::current().keepsAbove) {
+        if (auto *item = findChild<QAction *>("kezmenuoptop"))
+            item->setChecked(false);
+        if (!toldNoKeepAbove_)
+            kezshowmessage(QString::fromUtf8(kezstr(KezStr::OnTopUnsupported)), bitInfo);
+        toldNoKeepAbove_ = true;
+        return;
+    }
     const bool visible = isVisible();
+    // Changing the flags re-creates the native window, hidden; it comes back where it was.
+    const QByteArray geometry = saveGeometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) // changing the flags hides the window
+    restoreGeometry(geometry);
+    if (visible)
         show();
     const QString title = QString::fromUtf8(kezstr(KezStr::AppTitle));
     setWindowTitle(onTop ? title + QString::fromUtf8(kezstr(KezStr::OnTopSuffix)) : title);
@@ -120,9 +134,17 @@ void Tkezmainf::kezmenuregmypcClick(bool registered) {
         handler.unregisterHandler();
 }
 
+// Hiding gives up the native window; the shown one gets the size, place and state back.
 void Tkezmainf::keztrayiconClick() {
     const bool minimized = isMinimized();
-    setVisible(!isVisible());
+    if (isVisible()) {
+        trayHiddenGeometry_ = saveGeometry();
+        hide();
+    } else {
+        if (!trayHiddenGeometry_.isEmpty())
+            restoreGeometry(trayHiddenGeometry_);
+        show();
+    }
     if (minimized) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();

@@ -1,6 +1,7 @@
 // Tkezmainf: the search button, which opens the one search window pre-filled from the list.
 #include "app/mainwindow.h"
 
+#include "app/windowtranslucency.h"
 #include "filelist/filelistview.h"
 #include "navigation/navigator.h"
 #include "searchui/searchform.h"
@@ -17,10 +18,15 @@ void Tkezmainf::kezbtnsearchClick() {
     }
     auto *form = new Tkezsearchform;
     kezsearchform = form;
-    form->setMessageSink([this](const QString &text, int kind) { kezshowmessage(text, kind); });
+    WindowTranslucency *translucency = WindowTranslucency::attach(form);
+    form->setOpacitySetter([translucency](double opacity) { translucency->setOpacity(opacity); });
+    QPointer<QWidget> over(form);
+    const auto showOverForm = [this, over](const QString &text, int kind) {
+        kezshowmessage(text, kind, over);
+    };
+    form->setMessageSink(showOverForm);
     form->resultList()->setFileWork(fileWork_);
-    form->resultList()->setMessageSink(
-        [this](const QString &text, int kind) { kezshowmessage(text, kind); });
+    form->resultList()->setMessageSink(showOverForm);
     form->setFolderOpener([this](const ShellItem &folder, const QByteArray &selectName) {
         if (navigator_)
             navigator_->openFolder(folder);

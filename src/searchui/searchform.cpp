@@ -474,13 +474,20 @@ void Tkezsearchform::keztreeopenfolderChecked() {
 
 void Tkezsearchform::setAlphaBlend(bool on) {
     alphaBlend_ = on;
-    setWindowOpacity(on ? alphaBlendValue_ / 255.0 : 1.0);
+    applyOpacity(on ? alphaBlendValue_ / 255.0 : 1.0);
 }
 
 void Tkezsearchform::setAlphaBlendValue(int opacity) {
     alphaBlendValue_ = std::clamp(opacity, 0, 255);
     if (alphaBlend_)
-        setWindowOpacity(alphaBlendValue_ / 255.0);
+        applyOpacity(alphaBlendValue_ / 255.0);
+}
+
+void Tkezsearchform::applyOpacity(double opacity) {
+    if (opacitySetter_)
+        opacitySetter_(opacity);
+    else
+        setWindowOpacity(opacity);
 }
 
 void Tkezsearchform::setErrorReporter(std::function<void(const QString &)> reporter) {

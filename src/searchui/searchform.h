@@ -57,6 +57,9 @@ public:
     // Balloon messages (kezshowmessage of the main window): text and icon kind.
     using MessageSink = std::function<void(const QString &text, int kind)>;
     void setMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+    // Sets the window's opacity (0..1) where the window's own opacity would not show.
+    using OpacitySetter = std::function<void(double opacity)>;
+    void setOpacitySetter(OpacitySetter setter) { opacitySetter_ = std::move(setter); }
     // Errors of the framework and the engine (an invalid number in a size box). Default: a
     // message box.
     void setErrorReporter(std::function<void(const QString &)> reporter);
@@ -100,6 +103,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void applyOpacity(double opacity);
     // Composition (searchform.cpp).
     void FormCreate();
     QWidget *createTopArea();
@@ -175,6 +179,7 @@ private:
     bool alphaBlend_ = false;
     int alphaBlendValue_ = 255;
     MessageSink messageSink_;
+    OpacitySetter opacitySetter_;
     FolderOpener folderOpener_;
     std::function<void(const QString &)> errorReporter_;
 };

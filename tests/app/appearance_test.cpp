@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/skinmanager.h"
 #include "app/skinpalette.h"
+#include "app/windowabilities.h"
 #include "core/settingsfile.h"
 #include "filelist/filelistview.h"
 #include "filelist/listpresentationmodel.h"
@@ -19,10 +20,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +76,34 @@ private:
     TempFolder dir_;
     QByteArray oldConfig_, oldData_;
 };
+
+// Pretends to be on a platform with the given window abilities while alive.
+class PretendPlatform {
+public:
+    explicit PretendPlatform(WindowAbilities abilities) {
+        WindowAbilities::pretendForTesting(abilities);
+    }
+    ~PretendPlatform() { WindowAbilities::pretendForTesting(std::nullopt); }
+};
+
+WindowAbilities waylandLike() {
+    WindowAbilities abilities;
+    abilities.setsOpacity = abilities.keepsAbove = false;
+    return abilities;
+}
+
+// The alpha a user sees at a point of the window: the window's own opacity times the alpha
+// its pixels were drawn with.
+int seenAlpha(QWidget &window, const QImage &image, QPoint at) {
+    return qRound(qAlpha(image.pixel(at)) * window.windowOpacity());
+}
+
+QWidget *balloonPopup() {
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == "kezballoon")
+            return top;
+    return nullptr;
+}
 
 // Receives the URLs the about box asks the desktop to open.
 class UrlCatcher : public QObject {
@@ -139,6 +171,72 @@ TEST(Appearance, AlwaysOnTopCaptionRoundTrip) {
     EXPECT_EQ(w.windowTitle(), "星舟文件工坊 V1.0");
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w.isVisible());
+}
+
+// Where the platform sets no window opacity, the window paints itself translucent; both roads
+// show the user the same opacity over every part of the window.
+TEST(Appearance, TransparencyShowsTheSameOpacityOnBothRoads) {
+    TempXdgHome xdg;
+    TempFolder dir;
+    for (const bool painted : {false, true}) {
+        SCOPED_TRACE(painted ? "painted" : "platform");
+        std::optional<PretendPlatform> platform;
+        if (painted)
+            platform.emplace(waylandLike());
+        Tkezmainf w(dir.path());
+        w.resize(640, 480);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QList<QWidget *> parts = {w.menuBar(), w.centralWidget(), w.statusBar()};
+        const auto alphas = [&] {
+            const QImage image = w.grab().toImage();
+            QList<int> seen;
+            for (QWidget *part : parts)
+                seen << seenAlpha(w, image, part->geometry().center());
+            seen << seenAlpha(w, image, QPoint(w.width() - 1, w.height() - 1));
+            return seen;
+        };
+        item(w, "N51")->trigger();
+        for (int alpha : alphas())
+            EXPECT_NEAR(alpha, 200, 2);
+        EXPECT_EQ(opacity255(w), painted ? 255 : 200);
+        item(w, "N01")->trigger();
+        for (int alpha : alphas())
+            EXPECT_EQ(alpha, 255);
+    }
+}
+
+// Where no window can be kept above the others, the item says so once and stays unchecked;
+// where it can, the window keeps its size and place through the flag change and the tray.
+TEST(Appearance, AlwaysOnTopOnlyWhereThePlatformHonoursItAndTheWindowStaysPut) {
+    TempXdgHome xdg;
+    TempFolder dir;
+    {
+        PretendPlatform platform(waylandLike());
+        Tkezmainf w(dir.path());
+        w.show();
+        for (int round = 0; round < 2; ++round) {
+            item(w, "kezmenuoptop")->trigger();
+            EXPECT_FALSE(item(w, "kezmenuoptop")->isChecked());
+            EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+            EXPECT_EQ(w.windowTitle(), "星舟文件工坊 V1.0");
+            EXPECT_EQ(w.lastBalloon().serial, 1); // told once
+            EXPECT_TRUE(w.lastBalloon().text.contains("窗口置顶不可用"));
+        }
+    }
+    Tkezmainf w(dir.path());
+    w.show();
+    const QRect placed(130, 110, 700, 520);
+    w.setGeometry(placed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.geometry() == placed; }, 5000));
+    item(w, "kezmenuoptop")->trigger();
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.geometry(), placed);
+    w.keztrayiconClick();
+    EXPECT_FALSE(w.isVisible());
+    w.keztrayiconClick();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.geometry(), placed);
 }
 
 TEST(Appearance, ShowExtensionsWritesTheSettingAndNextStartReadsIt) {
@@ -371,10 +469,7 @@ TEST(Appearance, BalloonPopupFitsEachMessage) {
     Tkezmainf w(dir.path());
     w.show();
     w.kezshowmessage(QString(120, QChar(u'长')), bitInfo);
-    QWidget *popup = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == "kezballoon")
-            popup = top;
+    QWidget *popup = balloonPopup();
     ASSERT_NE(popup, nullptr);
     const QSize wide = popup->size();
     w.kezshowmessage("短", bitInfo);
@@ -385,6 +480,16 @@ TEST(Appearance, BalloonPopupFitsEachMessage) {
     EXPECT_GE(text->width(), text->sizeHint().width()); // not clipped
     w.kezshowmessage(QString(120, QChar(u'长')), bitInfo);
     EXPECT_EQ(popup->size(), wide);
+    EXPECT_TRUE(w.geometry().contains(popup->geometry()));
+    EXPECT_EQ(popup->windowHandle()->transientParent(), w.windowHandle());
+
+    // A message of another window is shown inside that window, which is its parent.
+    QWidget other;
+    other.setGeometry(900, 500, 400, 300);
+    other.show();
+    w.kezshowmessage("短", bitInfo, &other);
+    EXPECT_TRUE(other.geometry().contains(popup->geometry()));
+    EXPECT_EQ(popup->windowHandle()->transientParent(), other.windowHandle());
 }
 
 TEST(Appearance, ShippedSkinsReadAndDifferFromTheBuiltIn) {
