@@ -447,6 +447,45 @@ TEST(FileListEvents, TextColoursByRule) {
     EXPECT_EQ(listrules::paintTextColor(f.list.itemAt(3), "", text, now.addDays(1)), text);
 }
 
+// Selected rows draw their text in the palette's highlighted-text colour, not the colour
+// rules' olive, which is hard to read on the selection.
+TEST(FileListView, SelectedRowsUseTheHighlightedTextColour) {
+    TempFolder dir;
+    dir.file("today-one.txt", 10);
+    dir.file("today-two.txt", 10);
+    StatusFixture f; // with the window's colour rules
+    FileListView &list = f.list;
+    const QColor highlightedText(0, 160, 255);
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    list.setPalette(palette);
+    QFont big = list.font();
+    big.setPixelSize(28);
+    big.setBold(true);
+    list.setFont(big);
+    list.resize(700, 300);
+    list.setView(xz::ListViewStyle::Report);
+    list.show();
+    ASSERT_TRUE(list.setRootFolderCustomPath(dir.path()));
+    ASSERT_TRUE(waitListed(list));
+    ASSERT_EQ(list.itemTextColor(0, 0), listrules::olive());
+    list.selectItem(1);
+    QAbstractItemView *view = list.currentItemView();
+    const QImage image = view->viewport()->grab().toImage();
+    auto pixelsOf = [&](int row, const QColor &color) {
+        const QRect cell = view->visualRect(list.presentationModel()->index(row, 0));
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                count += image.pixelColor(x, y).rgb() == color.rgb() ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(pixelsOf(0, listrules::olive()), 0); // plain row: the rule's colour
+    EXPECT_EQ(pixelsOf(1, listrules::olive()), 0);
+    EXPECT_GT(pixelsOf(1, highlightedText), 0);
+    EXPECT_EQ(pixelsOf(0, highlightedText), 0);
+}
+
 TEST(FileListView, PlacesListRealVolumesAndTrashedFiles) {
     TempFolder data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
