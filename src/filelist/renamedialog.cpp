@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -138,6 +139,12 @@ Tkezrenamef::Tkezrenamef(FileListView *list, FileWork *work, ShowMessage showMes
     if (owner) {
         const QRect frame = owner->frameGeometry();
         move(frame.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
+        // A dialog of the window, not a window of its own: window managers then leave out
+        // the minimise and maximise buttons a box without an owner window gets.
+        if (QWindow *ownerWindow = owner->window()->windowHandle()) {
+            winId();
+            windowHandle()->setTransientParent(ownerWindow);
+        }
     }
 }
 

@@ -368,6 +368,7 @@ TEST(Appearance, FixedSizeButtonsKeepTheirPlacesUnderTheSkin) {
     }
     EXPECT_EQ(box->findChild<QPushButton *>("kezbtncancel")->geometry(), QRect(160, 80, 70, 22));
     EXPECT_EQ(shownTitle(*box), "重命名");
+    EXPECT_EQ(box->windowHandle()->transientParent(), w.windowHandle()); // a dialog of the window
     box->close();
 
     QWidget holder;
