@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 // Label colour and font size of the box.
@@ -60,8 +61,16 @@ QLabel *Tkezaboutf::addLabel(const char *name, const QString &text, int left, in
 }
 
 void Tkezaboutf::showCentredOn(const QWidget *owner) {
-    if (owner)
+    if (owner) {
         move(owner->frameGeometry().center() - rect().center());
+        // Window managers give a box without a window of its own to belong to the buttons
+        // of a main window (minimise, maximise); as a dialog of the window it keeps the close
+        // button only. The box stays the application's: it outlives its window.
+        if (QWindow *ownerWindow = owner->window()->windowHandle()) {
+            winId();
+            windowHandle()->setTransientParent(ownerWindow);
+        }
+    }
     show();
     raise();
     activateWindow();

@@ -8,6 +8,7 @@
 #include "core/settingsfile.h"
 #include "core/tablist.h"
 #include "filelist/filterbox.h"
+#include "filelist/propertiesdialog.h"
 #include "fileopsui/fileoperations.h"
 #include "navigation/addressbox.h"
 #include "navigation/drivebar.h"
@@ -260,6 +261,15 @@ QWidget *Tkezmainf::createDriveBar() {
     driveBar_ = new DriveBar(this);
     driveBar_->setMinimumHeight(kDriveBarHeight);
     driveBar_->setVolumeSource(volumes_);
+    // A volume's properties show its usage: the item is the volume's root.
+    connect(driveBar_, &DriveBar::propertiesRequested, this, [this](const QByteArray &path) {
+        Volume volume;
+        const ShellItem item =
+            VolumeSource::volumeOf(volumes_->volumes(), path, &volume) && volume.mountPoint == path
+                ? volume.item()
+                : ShellItem::fromPath(path);
+        PropertiesDialog::open(item, this);
+    });
     return driveBar_;
 }
 

@@ -180,8 +180,7 @@ void Tkezmainf::keztrayiconMinimizeToTray(Qt::WindowStates restoreTo) {
 void Tkezmainf::kezhelpClick() {
     QString text = QString::fromUtf8(kezstr(KezStr::HelpText));
     text.replace('\r', '\n'); // the message box breaks lines at LF only
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.setObjectName("kezhelpbox");
     box.exec();
 }

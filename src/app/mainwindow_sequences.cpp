@@ -75,7 +75,10 @@ void Tkezmainf::runCreationSequence() {
         refusals << refusalText(programDir_ + "tabfile.kez", status);
     }
     // 3, 4.
-    QGuiApplication::setApplicationDisplayName(appTitle);
+    // The titles carry the name themselves: a display name would be appended by the
+    // platform to every title that does not end with it (the always-on-top title would
+    // name the program twice, each dialog's title would grow past its narrow window).
+    QGuiApplication::setApplicationDisplayName(QString());
     setWindowTitle(appTitle);
     // 5, 6. The tool-tip's line break is a single CR.
     trayIcon_->setIcon(QApplication::windowIcon().isNull() ? applicationIcon()
@@ -204,7 +207,7 @@ bool Tkezmainf::closeForTakeover() {
 // Asked only while file operations run: a close lets them finish unless the user says
 // otherwise, since the windows they report to (progress, questions) outlive the main window.
 Tkezmainf::RunningJobs Tkezmainf::askAboutRunningJobs() {
-    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Question, windowTitle(),
                     QStringLiteral("仍有 %1 个文件操作正在进行。关闭窗口后它们会继续完成。")
                         .arg(fileOps_->runningJobs()),
                     QMessageBox::NoButton, this);
@@ -256,7 +259,7 @@ void Tkezmainf::reportError(const QString &text) {
         errorReporter_(text);
         return;
     }
-    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
+    QMessageBox::critical(this, windowTitle(), text);
 }
 
 void Tkezmainf::applyShowHidden(bool show) {

@@ -121,8 +121,12 @@ QLineEdit:focus { border-color: @accent@; }
 QPushButton {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @panelTop@, stop:1 @button@);
     color: @buttonText@; border: 1px solid @border@; border-radius: @radius@px;
-    padding: 4px 14px; min-width: 60px;
+    padding: 2px 10px;
 }
+/* Only buttons a layout sizes get a minimum width: a button placed at a fixed size (the
+   rename box's, a balloon's close button) would otherwise grow past its place. */
+QDialogButtonBox QPushButton { min-width: 60px; padding: 4px 14px; }
+QBalloonTip QPushButton { border: none; background: transparent; padding: 0px; }
 QPushButton:hover { border-color: @accent@; }
 QPushButton:pressed { background: @accentPressed@; }
 QPushButton:default { border: 1px solid @accent@; }

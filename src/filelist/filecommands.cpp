@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 QString text(KezStr id) {
@@ -139,11 +141,7 @@ void FileCommands::kezactpasteaslinkExecute() {
 }
 
 void FileCommands::kezactdelExecute() {
-    if (list_->selectedCount() > 0 && list_->firstSelectedItem().canDelete()) {
-        selectedFilesDelete(false);
-        return;
-    }
-    showMessage(text(KezStr::CannotDelete), balloonkind::kError);
+    selectedFilesDelete(false);
 }
 
 void FileCommands::kezactinfoExecute() {
@@ -258,13 +256,18 @@ bool FileCommands::refusePastedNames(const FileClipboard::Contents &contents) co
 }
 
 void FileCommands::selectedFilesDelete(bool permanent) {
-    QList<ShellItem> items = list_->selectedItems();
-    items.removeIf([](const ShellItem &item) { return !item.isFileSystem(); });
-    if (items.isEmpty() || !parts_.work)
+    if (!parts_.work)
         return;
-    for (const ShellItem &item : items)
-        if (!item.canDelete())
-            return;
+    QList<ShellItem> items = list_->selectedItems();
+    // Every route to a delete (keys, tool bar, menus) refuses the same way: an item that
+    // cannot go is named by the message rather than skipped in silence.
+    const bool refused =
+        items.isEmpty() || std::any_of(items.cbegin(), items.cend(),
+                                       [](const ShellItem &item) { return !item.canDelete(); });
+    if (refused) {
+        showMessage(text(KezStr::CannotDelete), balloonkind::kError);
+        return;
+    }
     // What 回收站 shows is in a trash already: deleting it there is for good.
     if (permanent || trash_->showsTrash())
         deleteItems(items);

@@ -312,8 +312,10 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     const ShellItem item = itemOf(index);
     const bool selected = option.state & QStyle::State_Selected;
-    const QColor base = selected ? QColor(Qt::white) : option.palette.color(QPalette::Text);
-    const QColor color = textColor(index, base);
+    // On the selection the palette's highlighted text stays readable; the colour rules
+    // (olive for today, red for programs) are for the plain background.
+    const QColor color = selected ? option.palette.color(QPalette::HighlightedText)
+                                  : textColor(index, option.palette.color(QPalette::Text));
     painter->save();
     painter->setClipRect(option.rect);
     QRect rect = option.rect;

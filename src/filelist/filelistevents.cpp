@@ -5,8 +5,11 @@
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
 #include "filelist/listrules.h"
+#include "fileops/errortext.h"
 
 #include <QAction>
+
+#include <cerrno>
 
 FileListEvents::FileListEvents(FileListView *list, StatusSink statusSink, QObject *parent)
     : QObject(parent), list_(list), statusSink_(std::move(statusSink)) {
@@ -24,7 +27,16 @@ void FileListEvents::setShortcutAction(QAction *action) {
     shortcutAction_ = action;
 }
 
+QString FileListEvents::unreadableFolderText(int error) {
+    const std::string reason =
+        error == EACCES || error == EPERM ? std::string("权限不足") : fileops::errorText(error);
+    return QStringLiteral("无法读取此文件夹：") + QString::fromStdString(reason);
+}
+
 QString FileListEvents::statusText(const FileListView &list, bool withSelection) {
+    // A folder that could not be read has no items to count: "0 items" would say it is empty.
+    if (const int error = list.model()->lastError(); error != 0 && list.itemCount() == 0)
+        return unreadableFolderText(error);
     return QString::fromStdString(
         xz::statusLineText(list.itemCount(), withSelection ? list.selectedCount() : 0));
 }

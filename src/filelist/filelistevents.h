@@ -32,8 +32,11 @@ public:
     // The shortcut command (kezmenulink); it starts disabled.
     void setShortcutAction(QAction *action);
 
-    // The status line text with the list's item count and `selected` (0 or the selection).
+    // The status line text with the list's item count and `selected` (0 or the selection);
+    // for a folder whose listing failed, that it could not be read and why.
     static QString statusText(const FileListView &list, bool withSelection);
+    // "无法读取此文件夹：权限不足" for the errno of a failed listing.
+    static QString unreadableFolderText(int error);
 
     // kezlistview1EnumFolder, kezlistview1EnumFinished, kezlistview1ShellNotify,
     // kezlistview1ItemSelectionChanged.

@@ -65,6 +65,9 @@ FileListView::FileListView(QWidget *parent)
     // A free-standing header is a scroll area that would otherwise share the height with the list.
     listHeader_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     pageLayout->addWidget(listHeader_);
+    // Columns mean nothing to the icon, list, tile and thumbnail styles: their header is
+    // kept for its column states (trash columns) but never shown.
+    listHeader_->hide();
     pageLayout->addWidget(listView_, 1);
     configureListView();
 
@@ -571,7 +574,7 @@ int FileListView::clientHeight() const {
 }
 
 int FileListView::headerHeight() const {
-    return isDetails(style_) ? detailsView_->horizontalHeader()->height() : listHeader_->height();
+    return isDetails(style_) ? detailsView_->horizontalHeader()->height() : 0;
 }
 
 int FileListView::firstItemHeight() const {

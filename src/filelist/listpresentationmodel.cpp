@@ -286,6 +286,13 @@ int ListPresentationModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : FileListModel::ColumnCount;
 }
 
+QVariant ListPresentationModel::headerData(int section, Qt::Orientation orientation,
+                                           int role) const {
+    if (orientation == Qt::Horizontal && sourceModel())
+        return sourceModel()->headerData(section, orientation, role);
+    return QAbstractProxyModel::headerData(section, orientation, role);
+}
+
 QVariant ListPresentationModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid())
         return QVariant();

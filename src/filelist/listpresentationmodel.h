@@ -63,6 +63,10 @@ public:
         return !parent.isValid() && rowCount() > 0;
     }
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Columns are the source's one to one; the base class would map a column through the
+    // first row, which is a group header row without a source item when grouped.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 signals:

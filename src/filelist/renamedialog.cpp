@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -139,6 +140,12 @@ Tkezrenamef::Tkezrenamef(FileListView *list, FileWork *work, ShowMessage showMes
     if (owner) {
         const QRect frame = owner->frameGeometry();
         move(frame.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
+        // A dialog of the window, not a window of its own: window managers then leave out
+        // the minimise and maximise buttons a box without an owner window gets.
+        if (QWindow *ownerWindow = owner->window()->windowHandle()) {
+            winId();
+            windowHandle()->setTransientParent(ownerWindow);
+        }
     }
 }
 

@@ -5,14 +5,20 @@
 #include "navigation/navigationimages.h"
 #include "platform/shellitem.h"
 #include "platform/volumesource.h"
+#include "platform/volumeunmount.h"
 
 #include <QFile>
+#include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace {
 
 constexpr const char *kImageProperty = "kezImageIndex";
 constexpr const char *kRootProperty = "kezRootPath";
+constexpr const char *kDeviceProperty = "kezDevice";
+// The balloon kind of an error message (kezshowmessage's information types).
+constexpr int kErrorMessage = 3;
 // The bar's height with one row of buttons.
 constexpr int kRowHeight = 23;
 
@@ -28,9 +34,14 @@ int imageIndexFor(Volume::Kind kind) {
         return NavigationImages::OpticalDrive;
     case Volume::Kind::Removable:
         return NavigationImages::RemovableDrive;
-    default:
-        return NavigationImages::kNone;
+    case Volume::Kind::Remote:
+        return NavigationImages::NetworkDrive;
+    case Volume::Kind::Ram:
+        return NavigationImages::RamDisk;
+    case Volume::Kind::Unknown:
+        break;
     }
+    return NavigationImages::HardDisk;
 }
 
 } // namespace
@@ -54,7 +65,7 @@ void DriveBar::setVolumeSource(VolumeSource *source) {
 }
 
 void DriveBar::addButton(const QString &caption, const QString &hint, int imageIndex,
-                         const QByteArray &rootPath) {
+                         const QByteArray &rootPath, const QByteArray &device) {
     auto *button = new QToolButton(this);
     button->setText(caption);
     button->setToolTip(hint);
@@ -67,10 +78,25 @@ void DriveBar::addButton(const QString &caption, const QString &hint, int imageI
     }
     button->setProperty(kImageProperty, imageIndex);
     button->setProperty(kRootProperty, rootPath);
+    button->setProperty(kDeviceProperty, device);
     connect(button, &QToolButton::clicked, this, &DriveBar::kezdrivebuttonClick);
+    if (!rootPath.isEmpty()) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, button](const QPoint &position) {
+                    QMenu *menu = buttonMenu(button);
+                    menu->setAttribute(Qt::WA_DeleteOnClose);
+                    menu->popup(button->mapToGlobal(position));
+                });
+    }
     m_layout->insertWidget(0, button);
     button->show();
     updateGeometry();
+}
+
+void DriveBar::addVolumeButton(const Volume &volume) {
+    addButton(volume.displayName(), QFile::decodeName(volume.mountPoint),
+              imageIndexFor(volume.kind), volume.mountPoint, volume.device);
 }
 
 void DriveBar::kezbuilddrivebar() {
@@ -78,8 +104,7 @@ void DriveBar::kezbuilddrivebar() {
     if (m_source) {
         for (const Volume &volume : m_source->volumes()) {
             if (volume.kind != Volume::Kind::Removable) {
-                addButton(volume.displayName(), QFile::decodeName(volume.mountPoint),
-                          imageIndexFor(volume.kind), volume.mountPoint);
+                addVolumeButton(volume);
             }
         }
     }
@@ -93,8 +118,7 @@ void DriveBar::kezbuildremovable() {
     }
     for (const Volume &volume : m_source->volumes()) {
         if (volume.kind == Volume::Kind::Removable) {
-            addButton(volume.displayName(), QFile::decodeName(volume.mountPoint),
-                      NavigationImages::RemovableDrive, volume.mountPoint);
+            addVolumeButton(volume);
         }
     }
 }
@@ -138,6 +162,50 @@ int DriveBar::imageIndexOf(const QToolButton *button) {
 
 QByteArray DriveBar::rootPathOf(const QToolButton *button) {
     return button->property(kRootProperty).toByteArray();
+}
+
+QMenu *DriveBar::buttonMenu(QToolButton *button) {
+    const QByteArray path = rootPathOf(button);
+    if (path.isEmpty())
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("打开"), this, [this, path] { emit pathRequested(path); });
+    menu->addAction(QStringLiteral("在新标签中打开"), this,
+                    [this, path] { emit openInNewTabRequested(path); });
+    // The root file system is the system's own; every other shown volume is the user's.
+    if (path != "/") {
+        const int image = imageIndexOf(button);
+        const bool eject =
+            image == NavigationImages::RemovableDrive || image == NavigationImages::OpticalDrive;
+        QPointer<QToolButton> target(button);
+        menu->addSeparator();
+        menu->addAction(eject ? QStringLiteral("弹出") : QStringLiteral("卸载"), this,
+                        [this, target, eject] {
+                            if (target)
+                                unmount(target, eject);
+                        });
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("属性"), this, [this, path] { emit propertiesRequested(path); });
+    return menu;
+}
+
+void DriveBar::unmount(QToolButton *button, bool eject) {
+    QPointer<QToolButton> target(button);
+    VolumeUnmount *job = VolumeUnmount::start(
+        rootPathOf(button), button->property(kDeviceProperty).toByteArray(), eject, this);
+    connect(job, &VolumeUnmount::finished, this, [this, target](bool ok, const QString &message) {
+        if (!ok) {
+            emit messageRequested(message, kErrorMessage);
+            return;
+        }
+        // Removable buttons follow the mount table; a fixed volume's button goes by hand,
+        // since the bar renews only removable ones.
+        if (target && imageIndexOf(target) != NavigationImages::RemovableDrive) {
+            delete target;
+            updateGeometry();
+        }
+    });
 }
 
 void DriveBar::kezdrivebuttonClick() {

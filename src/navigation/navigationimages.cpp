@@ -19,6 +19,8 @@ QIcon NavigationImages::icon(int index) {
         {"drive-removable-media", QStyle::SP_DriveFDIcon},
         {"folder", QStyle::SP_DirIcon},
         {"user-trash", QStyle::SP_TrashIcon},
+        {"folder-remote", QStyle::SP_DriveNetIcon},
+        {"media-flash", QStyle::SP_DriveHDIcon},
     };
     if (index < 0 || index >= static_cast<int>(std::size(images))) {
         return {};

@@ -1,4 +1,4 @@
-// NavigationImages: the seven images shared by the drive bar and the tab row.
+// NavigationImages: the images shared by the drive bar and the tab row.
 #pragma once
 
 #include <QIcon>
@@ -6,8 +6,9 @@
 class ShellItem;
 
 // Index numbers of the shared image list: 0 desktop, 1 hard disk, 2 optical drive, 3 computer,
-// 4 removable drive, 5 folder, 6 trash. Icons come from the desktop's icon theme, with the
-// style's standard icons where the theme lacks one. User-interface thread only.
+// 4 removable drive, 5 folder, 6 trash, 7 network drive, 8 RAM disk. Icons come from the desktop's
+// icon theme, with the style's standard icons where the theme lacks one. User-interface thread
+// only.
 class NavigationImages {
 public:
     enum Index {
@@ -18,6 +19,8 @@ public:
         RemovableDrive = 4,
         Folder = 5,
         Trash = 6,
+        NetworkDrive = 7,
+        RamDisk = 8,
     };
     static constexpr int kNone = -1;
 

@@ -78,6 +78,12 @@ void Navigator::connectViews() {
         connect(m_parts.drives, &DriveBar::rootFolderRequested, m_parts.list,
                 &FileListView::setRootFolder);
         connect(m_parts.drives, &DriveBar::pathRequested, this, &Navigator::browseTo);
+        if (m_parts.tabs)
+            connect(m_parts.drives, &DriveBar::openInNewTabRequested, m_parts.tabs,
+                    &TabRow::openInNewTab);
+        if (m_parts.showMessage)
+            connect(m_parts.drives, &DriveBar::messageRequested, this,
+                    [this](const QString &text, int kind) { m_parts.showMessage(text, kind); });
     }
     if (m_parts.tabs) {
         TabRow::Host host;

@@ -155,6 +155,16 @@ void TabRow::addFolder(const QByteArray &path, const QByteArray &shownCaption) {
     m_strip->addTab(captionText(caption));
 }
 
+void TabRow::openInNewTab(const QByteArray &path) {
+    const int before = count();
+    addFolder(path, {});
+    if (count() == before)
+        return; // refused, with its message
+    m_strip->setCurrentIndex(count() - 1);
+    if (m_host.browseTo)
+        m_host.browseTo(path);
+}
+
 void TabRow::setCurrentTabSort(int column, Qt::SortOrder order) {
     const int index = currentIndex();
     if (index < 0 || index >= count())

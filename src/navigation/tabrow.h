@@ -65,6 +65,8 @@ public:
     QByteArray restoreTabs();
     // Adds the selected folders as tabs, with a message for each item refused.
     void kezmenuaddtab1Click();
+    // Adds `path` (a folder) as a new tab, makes it current and shows it.
+    void openInNewTab(const QByteArray &path);
 
     int count() const;
     QString captionAt(int index) const;

@@ -12,6 +12,8 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,14 +79,17 @@ QString readChineseComment(const QString &mimeName) {
     return fallback;
 }
 
-QByteArray readHead(const QByteArray &path, int bytes) {
+// The first `bytes` of a file, or nothing when the file cannot be opened or read.
+std::optional<QByteArray> readHead(const QByteArray &path, int bytes) {
     int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return {};
+        return std::nullopt;
     QByteArray head(bytes, Qt::Uninitialized);
     ssize_t n = read(fd, head.data(), size_t(bytes));
     close(fd);
-    head.truncate(n > 0 ? n : 0);
+    if (n < 0)
+        return std::nullopt;
+    head.truncate(n);
     return head;
 }
 
@@ -120,8 +125,14 @@ QString mimeNameFor(const ShellItemData &item) {
         return byName.first().name();
     if (item.size == 0 && byName.isEmpty())
         return QStringLiteral("application/x-zerosize");
-    QByteArray head = readHead(item.path(), ContentSniffBytes);
-    return db.mimeTypeForFileNameAndData(name, head).name();
+    const std::optional<QByteArray> head = readHead(item.path(), ContentSniffBytes);
+    if (!head) {
+        // Unreadable content says nothing about the file: an empty head would make it an
+        // empty document although it has a size. The name alone decides.
+        return byName.isEmpty() ? QStringLiteral("application/octet-stream")
+                                : byName.first().name();
+    }
+    return db.mimeTypeForFileNameAndData(name, *head).name();
 }
 
 bool isProgram(const ShellItemData &item) {
@@ -129,7 +140,7 @@ bool isProgram(const ShellItemData &item) {
         return isDesktopApplication(item.path());
     if (!(item.flags & ShellItemData::Executable))
         return false;
-    QByteArray head = readHead(item.path(), 4);
+    const QByteArray head = readHead(item.path(), 4).value_or(QByteArray());
     if (head.startsWith("\x7f"
                         "ELF"))
         return true;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMutex>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -58,17 +59,38 @@ bool isPseudoFileSystem(const QString &type) {
     return pseudo.contains(type);
 }
 
-// Mount points of the system's own plumbing (and file bind mounts such as /etc/hosts).
-bool isSystemMountPoint(const QByteArray &mp) {
-    static const QList<QByteArray> prefixes = {
-        "/proc", "/sys", "/dev", "/run", "/snap", "/etc", "/var/lib/docker", "/boot/efi"};
-    if (mp.startsWith("/run/media/"))
+// Whether `path` lies strictly inside `folder` at `depth` components below it ("" = any depth).
+bool isBelow(const QByteArray &path, const QByteArray &folder, int depth = 0) {
+    if (folder.isEmpty() || !path.startsWith(folder) || path.size() <= folder.size() ||
+        (!folder.endsWith('/') && path[folder.size()] != '/'))
         return false;
-    for (const QByteArray &p : prefixes)
-        if (mp == p || mp.startsWith(p + '/'))
-            return true;
-    return false;
+    if (depth == 0)
+        return true;
+    const QByteArray rest = path.mid(folder.size() + (folder.endsWith('/') ? 0 : 1));
+    return !rest.isEmpty() && rest.count('/') == depth - 1 && !rest.endsWith('/');
 }
+
+} // namespace
+
+// The rule a desktop's volume monitor applies, written out: the root and the places where
+// users and the desktop mount volumes are shown; everything else (/proc, /sys, /dev, /run,
+// /boot, /var, /tmp, /snap, nested plumbing mounts) is the system's. Mounts the user marked
+// with x-gvfs-show are shown wherever they are.
+bool VolumeSource::isUserVisibleMountPoint(const QByteArray &mountPoint, const QByteArray &options,
+                                           const QByteArray &home) {
+    if (options.split(',').contains("x-gvfs-show"))
+        return true;
+    if (mountPoint == "/")
+        return true;
+    // udisks mounts at /media/<label>, /media/<user>/<label> or /run/media/<user>/<label>;
+    // /mnt/<name> is the administrator's own mount point.
+    if (isBelow(mountPoint, "/media", 1) || isBelow(mountPoint, "/media", 2) ||
+        isBelow(mountPoint, "/run/media", 2) || isBelow(mountPoint, "/mnt", 1))
+        return true;
+    return home != "/" && isBelow(mountPoint, home);
+}
+
+namespace {
 
 bool isRemoteFileSystem(const QString &type) {
     static const QStringList remote = {
@@ -273,8 +295,13 @@ QList<Volume> VolumeSource::readVolumes(const QString &mountTablePath) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // /proc files report no size: read to the end.
-    const QByteArray content = file.readAll();
+    return volumesOfTable(file.readAll(), QFile::encodeName(QDir::homePath()));
+}
+
+QList<Volume> VolumeSource::volumesOfTable(const QByteArray &content, const QByteArray &home) {
     QList<Volume> volumes;
+    // Device numbers already mounted whole: a later mount of the same one is a bind mount.
+    QSet<QByteArray> wholeMounts;
     for (const QByteArray &line : content.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         // id parent major:minor root mount-point options [optional...] - type source super
@@ -285,7 +312,18 @@ QList<Volume> VolumeSource::readVolumes(const QString &mountTablePath) {
         v.mountPoint = unescapeMountField(fields[4]);
         v.fsType = QString::fromUtf8(unescapeMountField(fields[dash + 1]));
         v.device = unescapeMountField(fields[dash + 2]);
-        if (isPseudoFileSystem(v.fsType) || isSystemMountPoint(v.mountPoint))
+        const QByteArray root = unescapeMountField(fields[3]);
+        const QByteArray options = fields[5] + ',' + fields.value(dash + 3);
+        if (isPseudoFileSystem(v.fsType))
+            continue;
+        // A bind mount shows a folder of a file system mounted elsewhere (btrfs mounts
+        // its subvolumes by their own roots, which are volumes of their own).
+        const bool partOfFileSystem = root != "/" && v.fsType != QLatin1String("btrfs");
+        const bool mountedBefore = root == "/" && wholeMounts.contains(fields[2]);
+        if (root == "/")
+            wholeMounts.insert(fields[2]);
+        if (partOfFileSystem || mountedBefore ||
+            !isUserVisibleMountPoint(v.mountPoint, options, home))
             continue;
         v.kind = kindOf(v.device, v.fsType);
         v.label = labelOf(v.device);

@@ -53,6 +53,14 @@ public:
     // root. Affects every reader in the process.
     static void setSystemRoot(const QString &root);
     static QList<Volume> readVolumes(const QString &mountTablePath);
+    // The volumes of a mount table's text, for a user whose home folder is `home`: pseudo
+    // file systems, bind mounts, second mounts of one file system and mount points that
+    // are not the user's to see are left out.
+    static QList<Volume> volumesOfTable(const QByteArray &content, const QByteArray &home);
+    // Whether a mount point is one a user sees (root, /media, /run/media, /mnt, inside the
+    // home folder, or marked x-gvfs-show in `options`).
+    static bool isUserVisibleMountPoint(const QByteArray &mountPoint, const QByteArray &options,
+                                        const QByteArray &home);
     // Total and free bytes of the file system holding `path`; false when unknown.
     static bool spaceOf(const QByteArray &path, qint64 *totalBytes, qint64 *freeBytes);
     // The volume whose root holds `path` (longest matching mount point), or none.

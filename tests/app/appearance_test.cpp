@@ -9,6 +9,7 @@
 #include "core/settingsfile.h"
 #include "filelist/filelistview.h"
 #include "filelist/listpresentationmodel.h"
+#include "filelist/renamedialog.h"
 #include "navigation/addressbox.h"
 #include "platform/folderhandler.h"
 #include "platform/shellitem.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -162,6 +164,7 @@ TEST(Appearance, AlwaysOnTopCaptionRoundTrip) {
     item(w, "kezmenuoptop")->trigger();
     EXPECT_TRUE(item(w, "kezmenuoptop")->isChecked());
     EXPECT_EQ(w.windowTitle(), "星舟文件工坊 V1.0   [置顶模式]");
+    EXPECT_EQ(shownTitle(w), w.windowTitle()); // the program's name appears once
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w.isVisible());
     w.kezshowmessage("x", 1);
@@ -169,6 +172,7 @@ TEST(Appearance, AlwaysOnTopCaptionRoundTrip) {
     item(w, "kezmenuoptop")->trigger();
     EXPECT_FALSE(item(w, "kezmenuoptop")->isChecked());
     EXPECT_EQ(w.windowTitle(), "星舟文件工坊 V1.0");
+    EXPECT_EQ(shownTitle(w), w.windowTitle());
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w.isVisible());
 }
@@ -376,6 +380,7 @@ TEST(Appearance, AboutBoxesCloseOnFreeClickEscapeAndLink) {
     TempXdgHome xdg;
     TempFolder dir;
     Tkezmainf w(dir.path());
+    w.show();
     auto openBox = [&w] {
         QList<QWidget *> before = QApplication::topLevelWidgets();
         item(w, "kezmenuabout")->trigger();
@@ -388,11 +393,16 @@ TEST(Appearance, AboutBoxesCloseOnFreeClickEscapeAndLink) {
     QPointer<Tkezaboutf> second = openBox();
     ASSERT_TRUE(first && second);
     ASSERT_NE(first, second);
-    EXPECT_EQ(first->parent(), nullptr); // owned by the application
-    EXPECT_EQ(first->windowTitle(), "关于");
+    EXPECT_EQ(first->parent(), nullptr);   // owned by the application
+    EXPECT_EQ(shownTitle(*first), "关于"); // a dialog's title is its own
     EXPECT_EQ(first->size(), QSize(219, 109));
     EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A dialog with a close button only: no minimise or maximise, kept with its window.
     EXPECT_FALSE(first->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(first->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowCloseButtonHint);
+    ASSERT_NE(first->windowHandle(), nullptr);
+    EXPECT_EQ(first->windowHandle()->transientParent(), w.windowHandle());
     auto *web = first->findChild<QLabel *>("kezweb");
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->pos(), QPoint(47, 68));
@@ -426,6 +436,44 @@ TEST(Appearance, AboutBoxesCloseOnFreeClickEscapeAndLink) {
     QTRY_VERIFY(!third);
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(catcher.urls, QList<QUrl>{Tkezaboutf::webAddress()});
+}
+
+// Under the skin's style sheet, buttons placed at a fixed size keep it: the rename box's
+// 确定 and 取消 stay inside the box, a small fixed button stays small; buttons of a message
+// box still get their minimum width.
+TEST(Appearance, FixedSizeButtonsKeepTheirPlacesUnderTheSkin) {
+    TempXdgHome xdg;
+    TempFolder dir;
+    dir.write("a.txt", "x");
+    Tkezmainf w(dir.path());
+    w.show();
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    ASSERT_TRUE(w.setListRootPath(dir.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.fileList()->isEnumerating(); }, 5000));
+    w.fileList()->selectItem(0);
+    item(w, "kezactrename")->trigger();
+    QPointer<Tkezrenamef> box = Tkezrenamef::reference();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QCoreApplication::processEvents(); // style sheet polish
+    const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (const QPushButton *button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(box->rect().contains(button->geometry()));
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+    }
+    EXPECT_EQ(box->findChild<QPushButton *>("kezbtncancel")->geometry(), QRect(160, 80, 70, 22));
+    EXPECT_EQ(shownTitle(*box), "重命名");
+    EXPECT_EQ(box->windowHandle()->transientParent(), w.windowHandle()); // a dialog of the window
+    box->close();
+
+    QWidget holder;
+    auto *close = new QPushButton(&holder);
+    close->setFixedSize(18, 18);
+    holder.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(close->size(), QSize(18, 18));
 }
 
 TEST(Appearance, SkinChangeRecoloursApplicationAndAddressBox) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,4 +42,12 @@ void TempFolder::write(const QString &name, const QByteArray &bytes) const {
 QByteArray TempFolder::read(const QString &name) const {
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString shownTitle(const QWidget &window) {
+    const QString name = QGuiApplication::applicationDisplayName();
+    const QString title = window.windowTitle();
+    if (name.isEmpty() || title.endsWith(name))
+        return title;
+    return title.isEmpty() ? name : title + QString::fromUtf8(" \u2014 ") + name;
 }

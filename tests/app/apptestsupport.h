@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QWidget;
+
 // A temporary folder removed with the object; path() has no trailing separator.
 class TempFolder {
 public:
@@ -17,3 +19,7 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A window's title as the platform shows it: Qt appends the application's display name to
+// every title that does not already end with it.
+QString shownTitle(const QWidget &window);

@@ -171,6 +171,13 @@ TEST_F(CommandsTest, CommandsCheckTheFirstItemAndRefuseWithBalloons) {
     EXPECT_FALSE(FileClipboard::instance()->hasFiles());
     trigger("kezactdel");
     EXPECT_EQ(balloon(), "此文件(夹)不允许删除！");
+
+    // The Delete key (plain and Shift) refuses with the same message as the tool bar.
+    for (Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+        window->kezshowmessage(QStringLiteral("-"), 0);
+        QTest::keyClick(list->currentItemView(), Qt::Key_Delete, mods);
+        EXPECT_EQ(balloon(), "此文件(夹)不允许删除！");
+    }
     EXPECT_TRUE(questions.isEmpty());
 }
 

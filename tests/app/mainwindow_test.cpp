@@ -45,7 +45,7 @@ TEST(MainWindow, FirstStartWithNoFilesUsesDefaultsAndWritesFiveKeysAtClose) {
         EXPECT_EQ(w.programDirectory(), dir.path() + '/');
         EXPECT_EQ(mainWindow(), &w);
         EXPECT_EQ(w.windowTitle(), "星舟文件工坊 V1.0");
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(), "星舟文件工坊 V1.0");
+        EXPECT_EQ(shownTitle(w), "星舟文件工坊 V1.0"); // the name once, nothing appended
         const auto *tray = w.findChild<QSystemTrayIcon *>("keztrayicon");
         EXPECT_TRUE(tray->toolTip().startsWith("星舟文件工坊 V1.0\r"));
         EXPECT_FALSE(tray->toolTip().contains('\n'));

@@ -27,6 +27,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr xz::ListViewStyle kAllStyles[] = {
@@ -386,6 +389,75 @@ TEST(FileListEvents, StatusLineAtEachMoment) {
     EXPECT_EQ(f.status, statusOf(0, 0));
 }
 
+// Root reads everything: a test of unreadable items runs itself again as nobody. Returns
+// false (after a skip or the child's result) in the root process, true where the test body
+// should run.
+bool runsAsOrdinaryUser(const char *testName, std::string *skipReason) {
+    if (geteuid() != 0)
+        return true;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", "/tmp");
+    env.insert("HOME", "/tmp");
+    env.remove("XDG_RUNTIME_DIR");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("setpriv",
+                {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                 QCoreApplication::applicationFilePath(), QString("--gtest_filter=") + testName});
+    if (!child.waitForStarted(10000)) {
+        *skipReason = "setpriv is not installed";
+        return false;
+    }
+    EXPECT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    // 126/127: the program cannot be reached or run as nobody (a private build folder).
+    if (child.exitCode() == 126 || child.exitCode() == 127) {
+        *skipReason = "the test program cannot run as nobody: " + output.toStdString();
+        return false;
+    }
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return false;
+}
+
+TEST(FileListEvents, UnreadableItemsSayWhyInsteadOfLookingEmpty) {
+    std::string skipReason;
+    if (!runsAsOrdinaryUser("FileListEvents.UnreadableItemsSayWhyInsteadOfLookingEmpty",
+                            &skipReason)) {
+        if (!skipReason.empty())
+            GTEST_SKIP() << skipReason;
+        return;
+    }
+    TempFolder dir;
+    // A file with content it will not show: typed by its name, not as an empty document.
+    const QString secret = dir.file("secret", 100);
+    const QString notes = dir.file("notes.txt", 100);
+    for (const QString &path : {secret, notes})
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
+    const QString closed = dir.folder("closed");
+    dir.file("closed/inside.txt");
+    StatusFixture f;
+    ASSERT_TRUE(f.list.setRootFolderCustomPath(dir.path()));
+    ASSERT_TRUE(waitListed(f.list));
+    ASSERT_EQ(listedNames(f.list), QStringList({"closed", "notes.txt", "secret"}));
+    const QString emptyDocument = QStringLiteral("空文档");
+    EXPECT_NE(f.list.itemDetail(2, 2), emptyDocument);
+    EXPECT_EQ(f.list.itemDetail(1, 2), "纯文本文档");
+    EXPECT_EQ(f.status, statusOf(3, 0));
+
+    // A folder that cannot be listed says so and why, not that it holds nothing.
+    ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0), 0);
+    ASSERT_TRUE(f.list.setRootFolderCustomPath(closed));
+    ASSERT_TRUE(waitListed(f.list));
+    EXPECT_EQ(f.list.itemCount(), 0);
+    EXPECT_EQ(f.status, "无法读取此文件夹：权限不足");
+    ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0700), 0);
+    f.list.rebuild();
+    ASSERT_TRUE(waitListed(f.list));
+    EXPECT_EQ(f.status, statusOf(1, 0));
+}
+
 TEST(FileListEvents, ShortcutCommandFollowsFirstSelectedItem) {
     TempFolder dir;
     dir.file("a.txt");
@@ -465,6 +537,45 @@ TEST(FileListEvents, TextColoursByRule) {
     // Just before midnight is today; midnight of tomorrow is not.
     const QDateTime now = QDateTime::currentDateTime();
     EXPECT_EQ(listrules::paintTextColor(f.list.itemAt(3), "", text, now.addDays(1)), text);
+}
+
+// Selected rows draw their text in the palette's highlighted-text colour, not the colour
+// rules' olive, which is hard to read on the selection.
+TEST(FileListView, SelectedRowsUseTheHighlightedTextColour) {
+    TempFolder dir;
+    dir.file("today-one.txt", 10);
+    dir.file("today-two.txt", 10);
+    StatusFixture f; // with the window's colour rules
+    FileListView &list = f.list;
+    const QColor highlightedText(0, 160, 255);
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    list.setPalette(palette);
+    QFont big = list.font();
+    big.setPixelSize(28);
+    big.setBold(true);
+    list.setFont(big);
+    list.resize(700, 300);
+    list.setView(xz::ListViewStyle::Report);
+    list.show();
+    ASSERT_TRUE(list.setRootFolderCustomPath(dir.path()));
+    ASSERT_TRUE(waitListed(list));
+    ASSERT_EQ(list.itemTextColor(0, 0), listrules::olive());
+    list.selectItem(1);
+    QAbstractItemView *view = list.currentItemView();
+    const QImage image = view->viewport()->grab().toImage();
+    auto pixelsOf = [&](int row, const QColor &color) {
+        const QRect cell = view->visualRect(list.presentationModel()->index(row, 0));
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                count += image.pixelColor(x, y).rgb() == color.rgb() ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(pixelsOf(0, listrules::olive()), 0); // plain row: the rule's colour
+    EXPECT_EQ(pixelsOf(1, listrules::olive()), 0);
+    EXPECT_GT(pixelsOf(1, highlightedText), 0);
+    EXPECT_EQ(pixelsOf(0, highlightedText), 0);
 }
 
 TEST(FileListView, PlacesListRealVolumesAndTrashedFiles) {

@@ -6,8 +6,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTableView>
 
 namespace {
 
@@ -82,6 +84,34 @@ TEST_F(GroupingFixture, GroupsByEachColumnInEveryView) {
     EXPECT_GT(view->visualRect(rows->index(0, 0)).height(), 2 * item.height());
     EXPECT_EQ(view->visualRect(rows->index(4, 0)).height(),
               view->visualRect(rows->index(0, 0)).height());
+}
+
+// The column header shows only where columns mean something (the details styles), and keeps
+// its captions when the first row is a group's header row.
+TEST_F(GroupingFixture, ColumnHeaderOnlyInDetailsWithItsCaptionsWhenGrouped) {
+    const QStringList captions{"名称", "大小", "类型", "修改日期"};
+    for (bool grouped : {false, true}) {
+        list.setGrouped(grouped);
+        for (int code = 1; code <= 7; ++code) {
+            SCOPED_TRACE(testing::Message() << "grouped " << grouped << ", view " << code);
+            list.setViewCode(code);
+            const bool details = qobject_cast<QTableView *>(list.currentItemView()) != nullptr;
+            QList<const QHeaderView *> shown;
+            for (const QHeaderView *header : list.findChildren<QHeaderView *>())
+                if (header->orientation() == Qt::Horizontal && header->isVisibleTo(&list))
+                    shown << header;
+            ASSERT_EQ(shown.size(), details ? 1 : 0);
+            if (!details)
+                continue;
+            EXPECT_EQ(list.headerHeight(), shown[0]->height());
+            QStringList texts;
+            for (int column = 0; column < captions.size(); ++column)
+                texts << shown[0]->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_EQ(texts, captions);
+        }
+    }
+    list.setViewCode(1);
+    EXPECT_EQ(list.headerHeight(), 0);
 }
 
 TEST_F(GroupingFixture, ArrangeAndViewMenuRules) {

@@ -105,6 +105,20 @@ TEST(TabRow, AddChecksEachItemAndWritesAtOnce) {
     EXPECT_EQ(f.tabs.count(), 3u);
 }
 
+// The drive bar's "在新标签中打开": one more tab for the volume, current and shown.
+TEST(TabRow, OpenInNewTabAddsTheFolderAndShowsIt) {
+    TabRowFixture f;
+    const QByteArray music = f.folder.makeDir("Music");
+    f.select({{true, music}});
+    f.row.kezmenuaddtab1Click();
+    const QByteArray volume = f.folder.makeDir("stick");
+    f.row.openInNewTab(volume);
+    EXPECT_EQ(f.captions(), (QStringList{"Music", "stick"}));
+    EXPECT_EQ(f.row.currentIndex(), 1);
+    EXPECT_EQ(f.browsed, QList<QByteArray>{volume});
+    EXPECT_EQ(f.settings.readString(TabRow::kSection, "stick", ""), volume.toStdString());
+}
+
 TEST(TabRow, AwkwardCaptionsRoundTripThroughARestart) {
     TabRowFixture f;
     const QStringList names = {"x=y", "[section]", ";comment", "#hash", " padded ", "50%", "音乐"};
