@@ -1,5 +1,5 @@
 // Drag and drop: the drop's operation by file system and keys, drops on the list, drag data.
-#include "filelist/basicfilework.h"
+#include "support/basicfilework.h"
 #include "filelist/listdragdrop.h"
 #include "listfixture.h"
 #include "platform/fileclipboard.h"

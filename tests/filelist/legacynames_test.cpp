@@ -1,5 +1,5 @@
 // Names in a legacy encoding through the rename routes and the name copies of the file list.
-#include "filelist/basicfilework.h"
+#include "support/basicfilework.h"
 #include "filelist/inplacerename.h"
 #include "filelist/renamedialog.h"
 #include "filelist/selectiontools.h"

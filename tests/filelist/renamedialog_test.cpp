@@ -1,5 +1,5 @@
 // The rename dialog: name/extension split, the link rule, the hidden-extension lock and OK.
-#include "filelist/basicfilework.h"
+#include "support/basicfilework.h"
 #include "filelist/renamedialog.h"
 #include "listfixture.h"
 

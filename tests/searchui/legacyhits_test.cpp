@@ -1,5 +1,5 @@
 // Search hits whose names are in a legacy encoding: opening and renaming keep the real bytes.
-#include "filelist/basicfilework.h"
+#include "support/basicfilework.h"
 #include "platform/testdesktopapps.h"
 #include "search/findfile.h"
 #include "searchui/resultitemmenu.h"

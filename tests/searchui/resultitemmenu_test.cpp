@@ -1,7 +1,7 @@
 // Tests of the result list's item menu: clipboard formats and the commands it offers.
 #include "searchfixture.h"
 
-#include "filelist/basicfilework.h"
+#include "support/basicfilework.h"
 #include "searchui/resultitemmenu.h"
 #include "searchui/searchresultview.h"
 

@@ -1,5 +1,5 @@
 // BasicFileWork: direct POSIX copy, move, link, trash, delete, rename and new items.
-#include "filelist/basicfilework.h"
+#include "support/basicfilework.h"
 
 #include "platform/trash.h"
 
