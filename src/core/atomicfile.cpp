@@ -1,6 +1,8 @@
 // AtomicFile: non-blocking whole-file reads and replacement through a locked temporary file.
 #include "core/atomicfile.h"
 
+#include "core/bytepath.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,18 +48,6 @@ std::string resolved(const std::string &path) {
         std::free(real);
     }
     return target;
-}
-
-std::string directoryOf(const std::string &path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string &path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 mode_t currentUmask() {
@@ -187,14 +177,14 @@ bool AtomicFile::replace(const std::string &path, const std::string &data) {
         ::unlink(temporary.c_str());
         return false;
     }
-    syncDirectory(directoryOf(target));
+    syncDirectory(BytePath::parent(target));
     return true;
 }
 
 void AtomicFile::removeStaleTemporaries(const std::string &path) {
     const std::string target = resolved(path);
-    const std::string directory = directoryOf(target);
-    const std::string base = baseNameOf(target);
+    const std::string directory = BytePath::parent(target);
+    const std::string base = BytePath::fileName(target);
     DIR *dir = ::opendir(directory.c_str());
     if (!dir)
         return;

@@ -1,6 +1,7 @@
 // FileOperations: job submission, the question dialogs in turn and the end-of-job reports.
 #include "fileopsui/fileoperations.h"
 
+#include "core/bytepath.h"
 #include "fileopsui/conflictdialog.h"
 #include "fileopsui/errordialog.h"
 #include "fileopsui/itemfacts.h"
@@ -22,10 +23,7 @@ std::string toStd(const QByteArray &bytes) {
 }
 
 QByteArray parentFolder(const std::string &path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {};
-    return QByteArray::fromStdString(slash == 0 ? std::string("/") : path.substr(0, slash));
+    return QByteArray::fromStdString(BytePath::parent(path));
 }
 
 // The names in a folder, without "." and "..".
