@@ -2,6 +2,7 @@
 #include "fileops/trashbin.h"
 
 #include "core/bytepath.h"
+#include "core/folderreader.h"
 #include "fileops/errortext.h"
 #include "fileops/treeremover.h"
 #include "fileops/uniquefd.h"
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -151,21 +151,11 @@ std::uint64_t treeBytesAt(int dirFd, const char *name) {
         return 0;
     if (!S_ISDIR(st.st_mode))
         return std::uint64_t(st.st_size);
-    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    DIR *dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return 0;
-    }
+    FolderReader folder(dirFd, name);
     std::uint64_t total = 0;
-    while (struct dirent *e = readdir(dir)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
-            continue;
-        total += treeBytesAt(fd, e->d_name);
-    }
-    closedir(dir);
+    FolderReader::Entry e;
+    while (folder.next(e))
+        total += treeBytesAt(folder.fd(), e.name.data());
     return total;
 }
 
@@ -410,15 +400,11 @@ std::vector<TrashedItem> TrashBin::items() const {
     for (const TrashFolder &folder : openFolders()) {
         if (folder.infoFd() < 0 || folder.filesFd() < 0)
             continue;
-        int fd = openat(folder.infoFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR *dir = fd < 0 ? nullptr : fdopendir(fd);
-        if (!dir) {
-            if (fd >= 0)
-                close(fd);
-            continue;
-        }
-        while (struct dirent *e = readdir(dir)) {
-            std::string infoName(e->d_name);
+        // A handle of its own: reading moves the position of the one the folder holds.
+        FolderReader info(folder.infoFd(), ".");
+        FolderReader::Entry e;
+        while (info.next(e)) {
+            const std::string infoName(e.name);
             if (infoName.size() <= InfoSuffixLength ||
                 infoName.compare(infoName.size() - InfoSuffixLength, InfoSuffixLength,
                                  InfoSuffix) != 0)
@@ -430,7 +416,6 @@ std::vector<TrashedItem> TrashBin::items() const {
                 describeIn(folder, name, &item))
                 out.push_back(std::move(item));
         }
-        closedir(dir);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include "fileopsui/fileoperations.h"
 
 #include "core/bytepath.h"
+#include "core/folderreader.h"
 #include "fileopsui/conflictdialog.h"
 #include "fileopsui/errordialog.h"
 #include "fileopsui/itemfacts.h"
@@ -11,7 +12,7 @@
 #include <QSet>
 #include <QWidget>
 
-#include <dirent.h>
+#include <fcntl.h>
 
 using fileops::JobId;
 using fileops::Operation;
@@ -29,15 +30,10 @@ QByteArray parentFolder(const std::string &path) {
 // The names in a folder, without "." and "..".
 QList<QByteArray> folderEntries(const QByteArray &folder) {
     QList<QByteArray> names;
-    DIR *dir = opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    closedir(dir);
+    FolderReader reader(AT_FDCWD, folder.constData());
+    FolderReader::Entry entry;
+    while (reader.next(entry))
+        names.append(QByteArray(entry.name.data(), qsizetype(entry.name.size())));
     return names;
 }
 
