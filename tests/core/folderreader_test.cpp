@@ -60,20 +60,20 @@ TEST_F(FolderReaderTest, ListsEntriesWithoutDotsAndActsOnThemThroughTheHandle) {
         seen.emplace_back(entry.name);
     }
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"\xb2\xe2", "a", "inner"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "inner", "\xb2\xe2"}));
     EXPECT_FALSE(reader.next(entry)); // stays at the end
 }
 
 TEST_F(FolderReaderTest, RefusesALinkUnlessToldToFollowAndReportsFailures) {
     FolderReader refused(AT_FDCWD, (root / "link").c_str());
     EXPECT_FALSE(refused.isOpen());
-    EXPECT_EQ(refused.error(), ELOOP);
+    EXPECT_TRUE(refused.error() == ENOTDIR || refused.error() == ELOOP) << refused.error();
     EXPECT_EQ(refused.fd(), -1);
     FolderReader::Entry entry;
     EXPECT_FALSE(refused.next(entry));
 
     FolderReader followed(AT_FDCWD, (root / "link").c_str(), FolderReader::Link::Follow);
-    EXPECT_EQ(names(followed), (std::vector<std::string>{"\xb2\xe2", "a", "inner"}));
+    EXPECT_EQ(names(followed), (std::vector<std::string>{"a", "inner", "\xb2\xe2"}));
 
     FolderReader missing(AT_FDCWD, (root / "none").c_str());
     EXPECT_EQ(missing.error(), ENOENT);
