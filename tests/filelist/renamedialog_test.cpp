@@ -1,7 +1,7 @@
 // The rename dialog: name/extension split, the link rule, the hidden-extension lock and OK.
-#include "support/basicfilework.h"
 #include "filelist/renamedialog.h"
 #include "listfixture.h"
+#include "support/basicfilework.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
