@@ -1,11 +1,13 @@
 // AtomicFile: non-blocking whole-file reads and replacement through a locked temporary file.
 #include "core/atomicfile.h"
 
+#include "core/bytepath.h"
+#include "core/folderreader.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -46,18 +48,6 @@ std::string resolved(const std::string &path) {
         std::free(real);
     }
     return target;
-}
-
-std::string directoryOf(const std::string &path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string &path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 mode_t currentUmask() {
@@ -102,15 +92,15 @@ bool isTemporaryName(const std::string &name, const std::string &base) {
     return true;
 }
 
-// Deletes the temporary unless a live writer holds its lock.
-void removeIfAbandoned(const std::string &path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+// Deletes the temporary `name` in the folder `dirFd` unless a live writer holds its lock.
+void removeIfAbandoned(int dirFd, const char *name) {
+    Descriptor fd(::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;
-    ::unlink(path.c_str());
+    ::unlinkat(dirFd, name, 0);
 }
 
 } // namespace
@@ -187,21 +177,18 @@ bool AtomicFile::replace(const std::string &path, const std::string &data) {
         ::unlink(temporary.c_str());
         return false;
     }
-    syncDirectory(directoryOf(target));
+    syncDirectory(BytePath::parent(target));
     return true;
 }
 
 void AtomicFile::removeStaleTemporaries(const std::string &path) {
     const std::string target = resolved(path);
-    const std::string directory = directoryOf(target);
-    const std::string base = baseNameOf(target);
-    DIR *dir = ::opendir(directory.c_str());
-    if (!dir)
-        return;
-    while (const dirent *entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (isTemporaryName(name, base))
-            removeIfAbandoned(directory + "/" + name);
-    }
-    ::closedir(dir);
+    const std::string directory = BytePath::parent(target);
+    const std::string base = BytePath::fileName(target);
+    // The settings folder may be a symbolic link (a shared ~/.config): followed, as writes do.
+    FolderReader folder(AT_FDCWD, directory.c_str(), FolderReader::Link::Follow);
+    FolderReader::Entry entry;
+    while (folder.next(entry))
+        if (isTemporaryName(std::string(entry.name), base))
+            removeIfAbandoned(folder.fd(), entry.name.data());
 }

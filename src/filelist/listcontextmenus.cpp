@@ -1,6 +1,7 @@
 // ListContextMenus: building the background and item menus and running their entries.
 #include "filelist/listcontextmenus.h"
 
+#include "core/folderreader.h"
 #include "filelist/filecommands.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistview.h"
@@ -22,7 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -139,19 +140,17 @@ QList<QByteArray> ListContextMenus::templateFiles() {
     QList<QByteArray> files;
     if (folder.isEmpty())
         return files;
-    DIR *dir = opendir(folder.constData());
-    if (!dir)
-        return files;
-    while (const dirent *entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.'))
+    // The templates folder and its entries may be links (a shared template set): followed.
+    FolderReader reader(AT_FDCWD, folder.constData(), FolderReader::Link::Follow);
+    FolderReader::Entry entry;
+    while (reader.next(entry)) {
+        if (entry.name.front() == '.')
             continue;
-        const QByteArray path = folder + '/' + name;
         struct stat status {};
-        if (stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode))
-            files.append(path);
+        if (fstatat(reader.fd(), entry.name.data(), &status, 0) == 0 && S_ISREG(status.st_mode))
+            files.append(folder + '/' +
+                         QByteArray(entry.name.data(), qsizetype(entry.name.size())));
     }
-    closedir(dir);
     std::sort(files.begin(), files.end());
     return files;
 }

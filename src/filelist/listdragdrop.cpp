@@ -5,6 +5,7 @@
 #include "filelist/filelistview.h"
 #include "filelist/filework.h"
 #include "filelist/listpresentationmodel.h"
+#include "platform/bytepathqt.h"
 #include "platform/fileclipboard.h"
 
 #include <QAbstractItemView>
@@ -15,11 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray folderOf(const QByteArray &path) {
-    const int slash = int(path.lastIndexOf('/'));
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
 
 bool sameDevice(const QByteArray &a, const QByteArray &b) {
     struct stat first {
@@ -88,8 +84,9 @@ ListDragDrop::Operation ListDragDrop::operationFor(const QList<QByteArray> &sour
     if (control && shift)
         return Operation::Link;
     // Items already in the folder stay where they are.
-    const bool allHere = std::all_of(sources.begin(), sources.end(),
-                                     [&](const QByteArray &s) { return folderOf(s) == folder; });
+    const bool allHere = std::all_of(sources.begin(), sources.end(), [&](const QByteArray &s) {
+        return BytePathQt::parent(s) == folder;
+    });
     if (allHere)
         return Operation::None;
     if (control)

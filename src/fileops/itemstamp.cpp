@@ -1,8 +1,8 @@
 // ItemStamp: a walk of an item's tree summing sizes and keeping the newest time.
 #include "fileops/itemstamp.h"
 
+#include "core/bytepath.h"
 #include "fileops/listeditem.h"
-#include "fileops/pathtext.h"
 #include "search/direnumerator.h"
 
 #include <fcntl.h>
@@ -56,10 +56,10 @@ void walk(int folder, const std::string &name, int depth, ItemStamp &stamp) {
 
 ItemStamp ItemStamp::of(const std::string &path) {
     ItemStamp stamp;
-    UniqueFd parent(open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd parent(open(BytePath::parent(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent)
         return stamp;
-    walk(parent.get(), baseName(path), 0, stamp);
+    walk(parent.get(), BytePath::fileName(path), 0, stamp);
     stamp.exists = stamp.items > 0;
     return stamp;
 }

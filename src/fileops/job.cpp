@@ -1,9 +1,9 @@
 // Job: the run sequence, controls, questions, progress reporting and the undo of a job.
 #include "fileops/job.h"
 
+#include "core/bytepath.h"
 #include "fileops/errortext.h"
 #include "fileops/listeditem.h"
-#include "fileops/pathtext.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -339,8 +339,8 @@ void Job::countSkipped(const std::string &path, bool failed) {
 }
 
 Job::Totals Job::countTree(const std::string &path) {
-    UniqueFd folder(open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder ? countTreeAt(folder.get(), baseName(path)) : Totals{};
+    UniqueFd folder(open(BytePath::parent(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder ? countTreeAt(folder.get(), BytePath::fileName(path)) : Totals{};
 }
 
 Job::Totals Job::countTreeAt(int folder, const std::string &name) {

@@ -1,4 +1,5 @@
 // Job's single-step operations: delete, trash, restore, rename, link and new items.
+#include "core/bytepath.h"
 #include "core/kezstr.h"
 #include "fileops/errortext.h"
 #include "fileops/job.h"
@@ -40,7 +41,7 @@ void Job::runDelete() {
     for (const std::string &raw : spec_.sources) {
         checkpoint();
         const std::uint64_t before = troubles();
-        const std::string path = cleanPath(raw);
+        const std::string path = BytePath::clean(raw);
         TrashedItem trashed;
         if (trash_.describe(path, &trashed))
             eraseTrashed(path);
@@ -70,7 +71,7 @@ void Job::eraseTrashed(const std::string &path) {
 void Job::deleteChosen(const std::string &path) {
     UniqueFd folder;
     if (!attempt(path, "无法删除", true, [&] {
-            folder.reset(open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder.reset(open(BytePath::parent(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             return folder || errno == ENOENT ? 0 : errno;
         })) {
         countSkipped(path, true);
@@ -80,7 +81,7 @@ void Job::deleteChosen(const std::string &path) {
         addDone(1, 0);
         return;
     }
-    deleteTree(folder.get(), baseName(path), path);
+    deleteTree(folder.get(), BytePath::fileName(path), path);
 }
 
 // Removes `name` of the open folder `folder`. A folder is opened without following links,
@@ -145,7 +146,7 @@ bool Job::deleteFolder(int folder, const std::string &name, const std::string &p
         return false;
     bool listed = false;
     for (const std::string &child : listFolder(dir.get(), path, &listed))
-        deleteTree(dir.get(), child, joinPath(path, child));
+        deleteTree(dir.get(), child, BytePath::join(path, child));
     if (!listed) {
         ++result_.itemsFailed;
         return true;
@@ -162,7 +163,7 @@ bool Job::deleteFolder(int folder, const std::string &name, const std::string &p
 void Job::runTrash() {
     for (const std::string &raw : spec_.sources) {
         checkpoint();
-        const std::string source = cleanPath(raw);
+        const std::string source = BytePath::clean(raw);
         setCurrent(source);
         std::string trashed;
         TrashError error;
@@ -216,7 +217,7 @@ void Job::runRestore() {
             const bool restored = elsewhere ? trash_.restoreTo(trashed, destination, &error)
                                             : trash_.restore(trashed, &error);
             if (restored) {
-                prepareFolder(parentPath(destination), false);
+                prepareFolder(BytePath::parent(destination), false);
                 recordMade(trashed, destination);
                 ++result_.itemsDone;
                 break;
@@ -234,13 +235,13 @@ void Job::runRestore() {
                 struct stat st;
                 const bool folder = lstat(trashed.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
                 question.canRename = true;
-                question.suggestedName = baseName(freeName(destination, folder));
+                question.suggestedName = BytePath::fileName(freeName(destination, folder));
             }
             result_.message = error.message;
             const ErrorAnswer answer = askError(question);
             if (answer.choice == ErrorChoice::Rename && question.canRename &&
                 validName(answer.newName)) {
-                destination = joinPath(parentPath(destination), answer.newName);
+                destination = BytePath::join(BytePath::parent(destination), answer.newName);
                 elsewhere = true;
             } else if (answer.choice != ErrorChoice::Retry || !question.canRetry) {
                 ++result_.itemsFailed;
@@ -256,18 +257,19 @@ void Job::runRestore() {
 std::string Job::restoreDestination(const std::string &trashed, const TrashedItem &item) const {
     if (spec_.targetFolder.empty())
         return item.originalPath;
-    std::string name = item.pathRefused ? std::string() : baseName(item.originalPath);
+    std::string name = item.pathRefused ? std::string() : BytePath::fileName(item.originalPath);
     if (!validName(name))
-        name = baseName(cleanPath(trashed));
-    return joinPath(cleanPath(spec_.targetFolder), name);
+        name = BytePath::fileName(BytePath::clean(trashed));
+    return BytePath::join(BytePath::clean(spec_.targetFolder), name);
 }
 
 void Job::runRename() {
     if (spec_.sources.empty())
         return;
-    const std::string source = cleanPath(spec_.sources.front());
-    std::string target = spec_.targetPaths.empty() ? joinPath(parentPath(source), spec_.name)
-                                                   : cleanPath(spec_.targetPaths.front());
+    const std::string source = BytePath::clean(spec_.sources.front());
+    std::string target = spec_.targetPaths.empty()
+                             ? BytePath::join(BytePath::parent(source), spec_.name)
+                             : BytePath::clean(spec_.targetPaths.front());
     setCurrent(source);
     if (spec_.targetPaths.empty() && !validName(spec_.name)) {
         refuse(ErrorKind::InvalidName, source, "名称无效：" + spec_.name);
@@ -278,7 +280,7 @@ void Job::runRename() {
         addDone(1, 0);
         return;
     }
-    if (!prepareFolder(parentPath(target), false) || !checkName(source, target)) {
+    if (!prepareFolder(BytePath::parent(target), false) || !checkName(source, target)) {
         ++result_.itemsFailed;
         return;
     }
@@ -295,8 +297,8 @@ void Job::runRename() {
         question.kind = errorKindOf(err, true);
         question.path = source;
         question.errorNumber = err;
-        question.message =
-            err == EEXIST ? nameTakenText(baseName(target)) : errorMessage("无法重命名", err);
+        question.message = err == EEXIST ? nameTakenText(BytePath::fileName(target))
+                                         : errorMessage("无法重命名", err);
         question.canRename = err == EEXIST || err == ENAMETOOLONG || err == EINVAL;
         question.canSkipAll = false;
         if (err == EEXIST) {
@@ -307,7 +309,7 @@ void Job::runRename() {
         result_.message = question.message;
         ErrorAnswer answer = askError(question);
         if (answer.choice == ErrorChoice::Rename && validName(answer.newName)) {
-            target = joinPath(parentPath(target), answer.newName);
+            target = BytePath::join(BytePath::parent(target), answer.newName);
         } else if (answer.choice == ErrorChoice::Skip || answer.choice == ErrorChoice::SkipAll) {
             // The user chose to leave the item as it is: skipped, not failed.
             ++result_.itemsSkipped;
@@ -324,8 +326,8 @@ void Job::runLink() {
         return;
     for (const std::string &raw : spec_.sources) {
         checkpoint();
-        const std::string source = cleanPath(raw);
-        std::string target = joinPath(spec_.targetFolder, baseName(source));
+        const std::string source = BytePath::clean(raw);
+        std::string target = BytePath::join(spec_.targetFolder, BytePath::fileName(source));
         setCurrent(source);
         if (!checkName(source, target)) {
             ++result_.itemsFailed;
@@ -341,8 +343,9 @@ void Job::runLink() {
             } else {
                 if (lstat(source.c_str(), &sourceSt) != 0)
                     sourceSt = targetSt;
-                switch (resolveConflict(source, sourceSt, target, targetSt,
-                                        baseName(freeName(target, S_ISDIR(sourceSt.st_mode))))) {
+                switch (resolveConflict(
+                    source, sourceSt, target, targetSt,
+                    BytePath::fileName(freeName(target, S_ISDIR(sourceSt.st_mode))))) {
                 case Resolution::Skip:
                     ++result_.itemsSkipped;
                     skip = true;
@@ -389,15 +392,15 @@ void Job::runLink() {
 }
 
 void Job::runNewItem() {
-    const std::string folder = cleanPath(spec_.targetFolder);
+    const std::string folder = BytePath::clean(spec_.targetFolder);
     std::string wanted = spec_.name;
     if (wanted.empty())
         wanted = spec_.operation == Operation::NewFolder ? NewFolderName
                  : spec_.operation == Operation::NewFile ? NewFileName
                  : spec_.sources.empty()                 ? NewFileName
-                                                         : baseName(spec_.sources.front());
+                                         : BytePath::fileName(spec_.sources.front());
     if (!validName(wanted)) {
-        refuse(ErrorKind::InvalidName, joinPath(folder, wanted), "名称无效：" + wanted);
+        refuse(ErrorKind::InvalidName, BytePath::join(folder, wanted), "名称无效：" + wanted);
         ++result_.itemsFailed;
         return;
     }
@@ -406,12 +409,12 @@ void Job::runNewItem() {
         return;
     }
     const bool isFolder = spec_.operation == Operation::NewFolder;
-    std::string target = joinPath(folder, wanted);
-    if (!checkName(joinPath(folder, wanted), target)) {
+    std::string target = BytePath::join(folder, wanted);
+    if (!checkName(BytePath::join(folder, wanted), target)) {
         ++result_.itemsFailed;
         return;
     }
-    wanted = baseName(target);
+    wanted = BytePath::fileName(target);
     setCurrent(target);
 
     // The template's data is copied once into an unnamed file, then linked under the first
@@ -445,7 +448,7 @@ void Job::runNewItem() {
     for (int number = 1; number <= MaxNewItemNames; ++number) {
         checkpoint();
         std::string name = number == 1 ? wanted : numberedName(wanted, number, isFolder);
-        std::string path = joinPath(folder, name);
+        std::string path = BytePath::join(folder, name);
         int err = 0;
         if (isFolder) {
             err = mkdir(path.c_str(), 0777) == 0 ? 0 : errno;

@@ -1,8 +1,8 @@
 // JobQueue: scheduling of jobs per device, worker threads, answers and undo.
 #include "fileops/jobqueue.h"
 
+#include "core/bytepath.h"
 #include "fileops/job.h"
-#include "fileops/pathtext.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -23,13 +23,13 @@ namespace {
 dev_t deviceOf(const JobSpec &spec) {
     std::string place = spec.targetFolder;
     if (!spec.targetPaths.empty())
-        place = parentPath(spec.targetPaths.front());
+        place = BytePath::parent(spec.targetPaths.front());
     if (place.empty() && !spec.sources.empty())
-        place = parentPath(spec.sources.front());
+        place = BytePath::parent(spec.sources.front());
     struct stat st;
     // A folder that does not exist yet: its nearest existing ancestor's device.
     while (!place.empty() && stat(place.c_str(), &st) != 0) {
-        std::string up = parentPath(place);
+        std::string up = BytePath::parent(place);
         if (up == place)
             return 0;
         place = up;

@@ -1,9 +1,9 @@
 // Job's replace: the old item is set aside (trash, or a hidden name) and can be put back.
+#include "core/bytepath.h"
 #include "fileops/errortext.h"
 #include "fileops/job.h"
 #include "fileops/listeditem.h"
 #include "fileops/partialfile.h"
-#include "fileops/pathtext.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -46,10 +46,10 @@ int stillTheFolder(int held, const std::string &path) {
 } // namespace
 
 int Job::swapIntoPlace(const std::string &temp, const std::string &target) {
-    UniqueFd folder(open(parentPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(open(BytePath::parent(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return errno;
-    return swapIntoPlace(AT_FDCWD, temp, {folder.get(), baseName(target), target});
+    return swapIntoPlace(AT_FDCWD, temp, {folder.get(), BytePath::fileName(target), target});
 }
 
 // The old item goes to the trash of its volume under its own name, so the trash shows where
@@ -80,7 +80,7 @@ int Job::swapIntoPlace(int fromFolder, const std::string &from, const Target &ta
 
 int Job::setAside(const Target &target, ReplacedItem *kept, bool *inTrash) {
     kept->place = target.path;
-    const std::string folder = parentPath(target.path);
+    const std::string folder = BytePath::parent(target.path);
     if (int err = stillTheFolder(target.folder, folder); err != 0)
         return err;
     TrashError error;
@@ -96,7 +96,7 @@ int Job::setAside(const Target &target, ReplacedItem *kept, bool *inTrash) {
         const std::string hidden = hiddenName(target.name, number, limit);
         const int err = renameNoReplaceAt(target.folder, target.name, target.folder, hidden);
         if (err == 0) {
-            kept->keptAt = joinPath(folder, hidden);
+            kept->keptAt = BytePath::join(folder, hidden);
             return 0;
         }
         if (err != EEXIST)
@@ -117,7 +117,8 @@ int Job::putBackOne(const ReplacedItem &item) {
             return 0;
         return error.errorNumber != 0 ? error.errorNumber : EIO;
     }
-    if (parentPath(item.keptAt) != parentPath(item.place) || trash_.contains(item.keptAt))
+    if (BytePath::parent(item.keptAt) != BytePath::parent(item.place) ||
+        trash_.contains(item.keptAt))
         return EINVAL;
     return renameNoReplace(item.keptAt, item.place);
 }

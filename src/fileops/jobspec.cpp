@@ -1,23 +1,18 @@
 // Texts of the operations, and the check that a job's paths all name items.
 #include "fileops/jobspec.h"
 
+#include "core/bytepath.h"
+
 #include <string_view>
 
 namespace fileops {
 
 namespace {
 
-// The last component of `path` as written (trailing slashes ignored): "" for "/" and "".
-std::string_view lastComponent(std::string_view path) {
-    while (!path.empty() && path.back() == '/')
-        path.remove_suffix(1);
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
+// The root ("/", "//") has no last component and so names no item either.
 bool namesAnItem(std::string_view path) {
-    const std::string_view name = lastComponent(path);
-    return !name.empty() && name != "." && name != "..";
+    const std::string name = BytePath::fileName(path);
+    return !name.empty() && name != "/" && name != "." && name != "..";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Job's target side: target folders, the names a file system takes, owner changes of copies.
+#include "core/bytepath.h"
 #include "fileops/job.h"
 #include "fileops/pathtext.h"
 
@@ -92,17 +93,17 @@ bool Job::copyNeedsOwnerChange(const struct stat &st, int folder) {
 }
 
 bool Job::checkName(const std::string &source, std::string &target) {
-    std::string name = baseName(target);
-    if (!checkNameWith(rulesFor(parentPath(target)), source, name))
+    std::string name = BytePath::fileName(target);
+    if (!checkNameWith(rulesFor(BytePath::parent(target)), source, name))
         return false;
-    target = joinPath(parentPath(target), name);
+    target = BytePath::join(BytePath::parent(target), name);
     return true;
 }
 
 bool Job::checkName(const std::string &source, Target &target) {
     if (!checkNameWith(rulesFor(target.folder), source, target.name))
         return false;
-    target.path = joinPath(parentPath(target.path), target.name);
+    target.path = BytePath::join(BytePath::parent(target.path), target.name);
     return true;
 }
 

@@ -1,4 +1,5 @@
 // Job's copy and move: trees copied item by item; moves by rename, or copy, sync, delete.
+#include "core/bytepath.h"
 #include "fileops/errortext.h"
 #include "fileops/job.h"
 #include "fileops/listeditem.h"
@@ -37,7 +38,7 @@ ItemInfo infoOf(const std::string &path, const struct stat &st) {
 std::string realPathOf(const std::string &path) {
     char *resolved = realpath(path.c_str(), nullptr);
     if (!resolved)
-        return cleanPath(path);
+        return BytePath::clean(path);
     std::string out(resolved);
     free(resolved);
     return out;
@@ -67,7 +68,7 @@ std::string heldPath(int folder, const std::string &name) {
 
 // The target takes the other name `name` in its folder.
 template <class T> void takeName(T &target, const std::string &name) {
-    target.path = joinPath(parentPath(target.path), name);
+    target.path = BytePath::join(BytePath::parent(target.path), name);
     target.name = name;
 }
 
@@ -94,20 +95,21 @@ void Job::runTransfer() {
     const bool moving = spec_.operation == Operation::Move;
     for (std::size_t i = 0; i < spec_.sources.size(); ++i) {
         checkpoint();
-        const std::string source = cleanPath(spec_.sources[i]);
+        const std::string source = BytePath::clean(spec_.sources[i]);
         const bool explicitTarget = i < spec_.targetPaths.size();
-        std::string target = explicitTarget ? cleanPath(spec_.targetPaths[i])
-                                            : joinPath(spec_.targetFolder, baseName(source));
+        std::string target = explicitTarget
+                                 ? BytePath::clean(spec_.targetPaths[i])
+                                 : BytePath::join(spec_.targetFolder, BytePath::fileName(source));
         setCurrent(source);
         // The chosen target folder is opened by its path once; below it everything goes
         // through handles.
         UniqueFd targetFolder;
-        if (!prepareFolder(parentPath(target), explicitTarget, &targetFolder)) {
+        if (!prepareFolder(BytePath::parent(target), explicitTarget, &targetFolder)) {
             countSkipped(source, true);
             continue;
         }
         const std::uint64_t before = troubles();
-        transferTop(source, {targetFolder.get(), baseName(target), target}, moving);
+        transferTop(source, {targetFolder.get(), BytePath::fileName(target), target}, moving);
         countTopItem(before);
     }
 }
@@ -116,10 +118,11 @@ void Job::transferTop(const std::string &source, const Target &target, bool movi
     // The chosen item's folder is opened by its path (links in it lead where the user went);
     // below it everything goes through handles.
     UniqueFd folder;
-    const std::string name = baseName(source);
+    const std::string name = BytePath::fileName(source);
     struct stat st;
     if (!attempt(source, "无法读取", false, [&] {
-            folder.reset(open(parentPath(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder.reset(
+                open(BytePath::parent(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!folder)
                 return errno;
             return fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
@@ -129,7 +132,7 @@ void Job::transferTop(const std::string &source, const Target &target, bool movi
     }
     const Source held{folder.get(), name, source};
     if (S_ISDIR(st.st_mode) &&
-        isSameOrInside(realPathOf(parentPath(target.path)), realPathOf(source))) {
+        BytePath::isSameOrInside(realPathOf(BytePath::parent(target.path)), realPathOf(source))) {
         refuse(ErrorKind::IntoItself, source,
                moving ? "不能将文件夹移动到它自身或其子文件夹中"
                       : "不能将文件夹复制到它自身或其子文件夹中");
@@ -144,16 +147,16 @@ void Job::transferTop(const std::string &source, const Target &target, bool movi
 }
 
 std::string Job::freeName(const std::string &target, bool isFolder) {
-    return joinPath(parentPath(target), freeNameIn(AT_FDCWD, target, isFolder));
+    return BytePath::join(BytePath::parent(target), freeNameIn(AT_FDCWD, target, isFolder));
 }
 
 std::string Job::freeNameIn(int folder, const std::string &target, bool isFolder) {
     // With AT_FDCWD the candidates are paths beside `target`.
-    const std::string prefix = folder == AT_FDCWD ? parentPath(target) : std::string();
-    const std::string name = baseName(target);
+    const std::string prefix = folder == AT_FDCWD ? BytePath::parent(target) : std::string();
+    const std::string name = BytePath::fileName(target);
     for (int number = 2; number < MaxNumberedNames; ++number) {
         std::string candidate = numberedName(name, number, isFolder);
-        const std::string at = prefix.empty() ? candidate : joinPath(prefix, candidate);
+        const std::string at = prefix.empty() ? candidate : BytePath::join(prefix, candidate);
         struct stat st;
         if (fstatat(folder, at.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             return candidate;
@@ -422,7 +425,7 @@ bool Job::copyFolder(const Source &item, const Target &target, const struct stat
     }
     for (const std::string &name : names) {
         checkpoint();
-        const Source child{in.get(), name, joinPath(source, name)};
+        const Source child{in.get(), name, BytePath::join(source, name)};
         struct stat childSt;
         if (!attempt(child.path, "无法读取", false, [&] {
                 return fstatat(in.get(), name.c_str(), &childSt, AT_SYMLINK_NOFOLLOW) == 0 ? 0
@@ -431,7 +434,8 @@ bool Job::copyFolder(const Source &item, const Target &target, const struct stat
             ++result_.itemsFailed;
             continue;
         }
-        copyItem(child, {out.get(), name, joinPath(target.path, name)}, childSt, merge, moving);
+        copyItem(child, {out.get(), name, BytePath::join(target.path, name)}, childSt, merge,
+                 moving);
     }
     if (!merge)
         copyMetadata(in.get(), out.get(), st);
@@ -590,8 +594,8 @@ void Job::moveByRename(const Source &item, Target target, const struct stat &st,
                 for (const std::string &name : listFolder(folder.get(), source, &listed)) {
                     struct stat childSt;
                     if (fstatat(folder.get(), name.c_str(), &childSt, AT_SYMLINK_NOFOLLOW) == 0)
-                        moveByRename({folder.get(), name, joinPath(source, name)},
-                                     {into.get(), name, joinPath(target.path, name)}, childSt,
+                        moveByRename({folder.get(), name, BytePath::join(source, name)},
+                                     {into.get(), name, BytePath::join(target.path, name)}, childSt,
                                      true);
                 }
                 // Stays when something in it was skipped.
@@ -648,7 +652,7 @@ void Job::flushSourceDeletes(bool askOnError) {
     UniqueFd folder;
     int openError = 0;
     for (const PendingDelete &item : batch) {
-        const std::string parent = parentPath(item.path);
+        const std::string parent = BytePath::parent(item.path);
         if (parent != folderPath || !folder) {
             folderPath = parent;
             folder.reset(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -663,7 +667,7 @@ void Job::flushSourceDeletes(bool askOnError) {
             ++result_.itemsFailed;
             continue;
         }
-        const std::string name = baseName(item.path);
+        const std::string name = BytePath::fileName(item.path);
         if (!stillAsCopied(folder.get(), name, item))
             continue;
         if (unlinkat(folder.get(), name.c_str(), item.folder ? AT_REMOVEDIR : 0) == 0 ||

@@ -1,7 +1,7 @@
 // PartialFile: unnamed or hidden temporary files linked into place when complete.
 #include "fileops/partialfile.h"
 
-#include "fileops/pathtext.h"
+#include "core/bytepath.h"
 
 #include <atomic>
 #include <cerrno>
@@ -22,7 +22,7 @@ std::string temporaryName() {
 }
 
 std::string temporaryNameIn(const std::string &folder) {
-    return joinPath(folder, temporaryName());
+    return BytePath::join(folder, temporaryName());
 }
 
 int renameNoReplace(const std::string &from, const std::string &to) {

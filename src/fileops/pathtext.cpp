@@ -1,7 +1,5 @@
-// Byte-path helpers: joining, cleaning, containment, numbered and file-system-safe names.
+// Name helpers of the engine: numbered names for "keep both" and file-system-safe names.
 #include "fileops/pathtext.h"
-
-#include <vector>
 
 namespace fileops {
 
@@ -13,66 +11,6 @@ constexpr long NtfsMagic = 0x5346544e;
 constexpr long Ntfs3Magic = 0x7366746e;
 constexpr long FuseblkMagic = 0x65735546; // ntfs-3g and exfat-fuse mount as fuseblk
 } // namespace
-
-std::string joinPath(std::string_view folder, std::string_view name) {
-    std::string out(folder);
-    if (out.empty() || out.back() != '/')
-        out += '/';
-    out += name;
-    return out;
-}
-
-std::string baseName(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return std::string(path);
-    if (path.size() == 1)
-        return "/";
-    return std::string(path.substr(slash + 1));
-}
-
-std::string parentPath(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return std::string(path.substr(0, slash));
-}
-
-std::string cleanPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t pos = 0;
-    while (pos <= path.size()) {
-        std::size_t slash = path.find('/', pos);
-        if (slash == std::string_view::npos)
-            slash = path.size();
-        std::string_view part = path.substr(pos, slash - pos);
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        pos = slash + 1;
-    }
-    std::string out = !path.empty() && path.front() == '/' ? "/" : "";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out += '/';
-        out += parts[i];
-    }
-    return out.empty() ? "." : out;
-}
-
-bool isSameOrInside(std::string_view inner, std::string_view outer) {
-    std::string in = cleanPath(inner), out = cleanPath(outer);
-    if (in == out)
-        return true;
-    if (out == "/")
-        return in.size() > 1 && in.front() == '/';
-    return in.size() > out.size() && in.compare(0, out.size(), out) == 0 && in[out.size()] == '/';
-}
 
 std::string numberedName(std::string_view name, int number, bool isFolder) {
     std::size_t dot = isFolder ? std::string_view::npos : name.rfind('.');

@@ -1,8 +1,9 @@
 // TrashBin: trash folders per volume, .trashinfo reading and writing, restore and erase.
 #include "fileops/trashbin.h"
 
+#include "core/bytepath.h"
+#include "core/folderreader.h"
 #include "fileops/errortext.h"
-#include "fileops/pathtext.h"
 #include "fileops/treeremover.h"
 #include "fileops/uniquefd.h"
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -49,7 +49,7 @@ bool makeFolder(const std::string &path, mode_t mode) {
 bool makeFolderTree(const std::string &path, mode_t mode) {
     if (isDirectory(path))
         return true;
-    std::string up = parentPath(path);
+    std::string up = BytePath::parent(path);
     if (up != path && up != "/" && up != "." && !makeFolderTree(up, 0700))
         return false;
     return makeFolder(path, mode);
@@ -112,7 +112,7 @@ bool replaceSmallFileAt(int dirFd, const std::string &name, const std::string &c
 std::string topDirOf(const std::string &path, dev_t device) {
     std::string current = path;
     while (current != "/") {
-        std::string up = parentPath(current);
+        std::string up = BytePath::parent(current);
         struct stat st;
         if (stat(up.c_str(), &st) != 0 || st.st_dev != device)
             return current;
@@ -151,21 +151,11 @@ std::uint64_t treeBytesAt(int dirFd, const char *name) {
         return 0;
     if (!S_ISDIR(st.st_mode))
         return std::uint64_t(st.st_size);
-    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    DIR *dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return 0;
-    }
+    FolderReader folder(dirFd, name);
     std::uint64_t total = 0;
-    while (struct dirent *e = readdir(dir)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
-            continue;
-        total += treeBytesAt(fd, e->d_name);
-    }
-    closedir(dir);
+    FolderReader::Entry e;
+    while (folder.next(e))
+        total += treeBytesAt(folder.fd(), e.name.data());
     return total;
 }
 
@@ -228,10 +218,10 @@ void setError(TrashError *error, int err, std::string message) {
 
 // <trash> of a path inside <trash>/files/, or empty.
 std::string trashDirOfTrashed(const std::string &trashedPath) {
-    std::string files = parentPath(trashedPath);
-    if (baseName(files) != "files")
+    std::string files = BytePath::parent(trashedPath);
+    if (BytePath::fileName(files) != "files")
         return {};
-    return parentPath(files);
+    return BytePath::parent(files);
 }
 
 } // namespace
@@ -264,9 +254,10 @@ TrashBin::TrashBin(std::string homeTrash, std::vector<std::string> topDirs)
 std::string TrashBin::defaultHomeTrash() {
     const char *dataHome = getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/')
-        return joinPath(dataHome, "Trash");
+        return BytePath::join(dataHome, "Trash");
     const char *home = getenv("HOME");
-    return joinPath(std::string(home && home[0] == '/' ? home : "/") + "/.local/share", "Trash");
+    return BytePath::join(std::string(home && home[0] == '/' ? home : "/") + "/.local/share",
+                          "Trash");
 }
 
 std::string TrashBin::encodePath(const std::string &path) {
@@ -327,11 +318,11 @@ std::vector<std::string> TrashBin::folders() const {
 }
 
 bool TrashBin::contains(const std::string &path) const {
-    if (isSameOrInside(path, homeTrash_))
+    if (BytePath::isSameOrInside(path, homeTrash_))
         return true;
     for (const std::string &top : topDirs_) {
-        if (isSameOrInside(path, joinPath(top, ".Trash-" + uidText())) ||
-            isSameOrInside(path, joinPath(top, ".Trash")))
+        if (BytePath::isSameOrInside(path, BytePath::join(top, ".Trash-" + uidText())) ||
+            BytePath::isSameOrInside(path, BytePath::join(top, ".Trash")))
             return true;
     }
     return false;
@@ -339,17 +330,17 @@ bool TrashBin::contains(const std::string &path) const {
 
 TrashFolder TrashBin::folderOfTrashed(const std::string &trashedPath) const {
     // Only the trash folders this bin serves, opened and checked afresh.
-    const std::string path = cleanPath(trashedPath);
-    const std::string name = baseName(path);
+    const std::string path = BytePath::clean(trashedPath);
+    const std::string name = BytePath::fileName(path);
     const std::string trashDir = trashDirOfTrashed(path);
     if (trashDir.empty() || name == "." || name == ".." || name == "/")
         return {};
     if (trashDir == homeTrash_)
         return TrashFolder::openHome(homeTrash_, TrashFolder::Access::Look);
     for (const std::string &top : topDirs_) {
-        if (trashDir == joinPath(top, ".Trash-" + uidText()))
+        if (trashDir == BytePath::join(top, ".Trash-" + uidText()))
             return TrashFolder::openOwn(top, TrashFolder::Access::Look);
-        if (trashDir == joinPath(joinPath(top, ".Trash"), uidText()))
+        if (trashDir == BytePath::join(BytePath::join(top, ".Trash"), uidText()))
             return TrashFolder::openShared(top, TrashFolder::Access::Look);
     }
     return {};
@@ -386,20 +377,22 @@ bool TrashBin::describeIn(const TrashFolder &folder, const std::string &name,
     // Relative places start at the trash's top folder; a volume's trash holds only that
     // volume's items.
     bool trusted = isTrustedPlace(recorded);
-    std::string original = recorded.front() == '/' ? cleanPath(recorded)
-                                                   : cleanPath(joinPath(folder.topDir(), recorded));
-    if (trusted && !folder.isHome() && !isSameOrInside(original, folder.topDir()))
+    std::string original = recorded.front() == '/'
+                               ? BytePath::clean(recorded)
+                               : BytePath::clean(BytePath::join(folder.topDir(), recorded));
+    if (trusted && !folder.isHome() && !BytePath::isSameOrInside(original, folder.topDir()))
         trusted = false;
-    const std::string files = joinPath(folder.path(), "files");
-    const std::string infoDir = joinPath(folder.path(), "info");
-    *item = {joinPath(files, name), joinPath(infoDir, name + InfoSuffix),
+    const std::string files = BytePath::join(folder.path(), "files");
+    const std::string infoDir = BytePath::join(folder.path(), "info");
+    *item = {BytePath::join(files, name), BytePath::join(infoDir, name + InfoSuffix),
              trusted ? original : shownPlace(recorded), deletion, !trusted};
     return true;
 }
 
 bool TrashBin::describe(const std::string &trashedPath, TrashedItem *item) const {
     TrashFolder folder = folderOfTrashed(trashedPath);
-    return folder.usable() && describeIn(folder, baseName(cleanPath(trashedPath)), item);
+    return folder.usable() &&
+           describeIn(folder, BytePath::fileName(BytePath::clean(trashedPath)), item);
 }
 
 std::vector<TrashedItem> TrashBin::items() const {
@@ -407,15 +400,11 @@ std::vector<TrashedItem> TrashBin::items() const {
     for (const TrashFolder &folder : openFolders()) {
         if (folder.infoFd() < 0 || folder.filesFd() < 0)
             continue;
-        int fd = openat(folder.infoFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR *dir = fd < 0 ? nullptr : fdopendir(fd);
-        if (!dir) {
-            if (fd >= 0)
-                close(fd);
-            continue;
-        }
-        while (struct dirent *e = readdir(dir)) {
-            std::string infoName(e->d_name);
+        // A handle of its own: reading moves the position of the one the folder holds.
+        FolderReader info(folder.infoFd(), ".");
+        FolderReader::Entry e;
+        while (info.next(e)) {
+            const std::string infoName(e.name);
             if (infoName.size() <= InfoSuffixLength ||
                 infoName.compare(infoName.size() - InfoSuffixLength, InfoSuffixLength,
                                  InfoSuffix) != 0)
@@ -427,7 +416,6 @@ std::vector<TrashedItem> TrashBin::items() const {
                 describeIn(folder, name, &item))
                 out.push_back(std::move(item));
         }
-        closedir(dir);
     }
     return out;
 }
@@ -443,7 +431,7 @@ TrashFolder TrashBin::trashFolderFor(const std::string &path, TrashFolder::Acces
     std::string homeProbe = homeTrash_;
     struct stat homeSt;
     while (stat(homeProbe.c_str(), &homeSt) != 0 && homeProbe != "/")
-        homeProbe = parentPath(homeProbe);
+        homeProbe = BytePath::parent(homeProbe);
     TrashFolder folder;
     if (homeSt.st_dev == st.st_dev) {
         folder = TrashFolder::openHome(homeTrash_, access);
@@ -465,7 +453,7 @@ TrashFolder TrashBin::trashFolderFor(const std::string &path, TrashFolder::Acces
 }
 
 bool TrashBin::canTrash(const std::string &rawPath) const {
-    std::string path = cleanPath(rawPath);
+    std::string path = BytePath::clean(rawPath);
     struct stat st;
     if (path.empty() || path.front() != '/' || lstat(path.c_str(), &st) != 0)
         return true; // nothing there to delete for good: the trashing reports it
@@ -477,7 +465,7 @@ bool TrashBin::canTrash(const std::string &rawPath) const {
 
 bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath, TrashError *error,
                            int heldFolder) const {
-    std::string path = cleanPath(rawPath);
+    std::string path = BytePath::clean(rawPath);
     if (path.empty() || path == "/" || path.front() != '/') {
         setError(error, EINVAL, "无法移到回收站：" + rawPath);
         return false;
@@ -492,7 +480,7 @@ bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
     TrashFolder folder = trashFolderFor(path, TrashFolder::Access::Make, &recordedPath, error);
     if (!folder.usable())
         return false;
-    const std::string base = baseName(path);
+    const std::string base = BytePath::fileName(path);
     const int fromFolder = heldFolder >= 0 ? heldFolder : AT_FDCWD;
     const std::string from = heldFolder >= 0 ? base : path;
     struct stat st;
@@ -533,7 +521,7 @@ bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
             updateDirectorySizes(folder.fd(), name, &line);
         }
         if (trashedPath)
-            *trashedPath = joinPath(joinPath(folder.path(), "files"), name);
+            *trashedPath = BytePath::join(BytePath::join(folder.path(), "files"), name);
         return true;
     }
     setError(error, EEXIST, "回收站中同名项目过多");
@@ -542,7 +530,7 @@ bool TrashBin::moveToTrash(const std::string &rawPath, std::string *trashedPath,
 
 bool TrashBin::restoreInto(const TrashFolder &folder, const std::string &name,
                            const std::string &destination, TrashError *error) const {
-    std::string parent = parentPath(destination);
+    std::string parent = BytePath::parent(destination);
     if (parent != "/")
         makeFolderTree(parent, 0755);
     if (renameat2(folder.filesFd(), name.c_str(), AT_FDCWD, destination.c_str(),
@@ -561,7 +549,7 @@ bool TrashBin::restoreInto(const TrashFolder &folder, const std::string &name,
 bool TrashBin::findTrashed(const std::string &trashedPath, TrashFolder *folder, std::string *name,
                            TrashedItem *item, TrashError *error) const {
     *folder = folderOfTrashed(trashedPath);
-    *name = baseName(cleanPath(trashedPath));
+    *name = BytePath::fileName(BytePath::clean(trashedPath));
     if (!folder->usable() || folder->filesFd() < 0 || !describeIn(*folder, *name, item)) {
         setError(error, ENOENT, "该项目不在回收站中");
         return false;
@@ -585,8 +573,8 @@ bool TrashBin::restore(const std::string &trashedPath, TrashError *error) const 
 bool TrashBin::restoreTo(const std::string &trashedPath, const std::string &rawDestination,
                          TrashError *error) const {
     TrashFolder folder = folderOfTrashed(trashedPath);
-    const std::string name = baseName(cleanPath(trashedPath));
-    const std::string destination = cleanPath(rawDestination);
+    const std::string name = BytePath::fileName(BytePath::clean(trashedPath));
+    const std::string destination = BytePath::clean(rawDestination);
     struct stat st;
     if (!folder.usable() || folder.filesFd() < 0 ||
         fstatat(folder.filesFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {

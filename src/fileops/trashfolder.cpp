@@ -1,7 +1,7 @@
 // TrashFolder: opening and checking trash folders through held handles.
 #include "fileops/trashfolder.h"
 
-#include "fileops/pathtext.h"
+#include "core/bytepath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,7 +24,7 @@ std::string uidText() {
 std::string nearestExisting(std::string path) {
     struct stat st;
     while (path != "/" && stat(path.c_str(), &st) != 0)
-        path = parentPath(path);
+        path = BytePath::parent(path);
     return path;
 }
 
@@ -33,7 +33,7 @@ void makeParents(const std::string &path) {
     struct stat st;
     if (path == "/" || stat(path.c_str(), &st) == 0)
         return;
-    makeParents(parentPath(path));
+    makeParents(BytePath::parent(path));
     mkdir(path.c_str(), 0700);
 }
 
@@ -85,7 +85,7 @@ TrashFolder TrashFolder::openIn(int parentFd, const std::string &name, const std
         // A missing trash is made by whoever may write where it belongs.
         out.usable_ =
             access == Access::Probe && err == ENOENT &&
-            faccessat(parentFd, device == 0 ? nearestExisting(parentPath(path)).c_str() : ".",
+            faccessat(parentFd, device == 0 ? nearestExisting(BytePath::parent(path)).c_str() : ".",
                       W_OK | X_OK, AT_EACCESS) == 0;
         return out;
     }
@@ -106,8 +106,8 @@ TrashFolder TrashFolder::openIn(int parentFd, const std::string &name, const std
 
 TrashFolder TrashFolder::openHome(const std::string &path, Access access) {
     if (access == Access::Make)
-        makeParents(parentPath(path));
-    TrashFolder out = openIn(AT_FDCWD, path, path, parentPath(path), 0, false, access);
+        makeParents(BytePath::parent(path));
+    TrashFolder out = openIn(AT_FDCWD, path, path, BytePath::parent(path), 0, false, access);
     out.home_ = true;
     return out;
 }
@@ -124,8 +124,9 @@ TrashFolder TrashFolder::openShared(const std::string &topDir, Access access) {
         !(sharedSt.st_mode & S_ISVTX) || (sharedSt.st_uid != 0 && sharedSt.st_uid != getuid()) ||
         sharedSt.st_dev != topSt.st_dev)
         return {};
-    return openIn(shared.get(), uidText(), joinPath(joinPath(topDir, ".Trash"), uidText()), topDir,
-                  topSt.st_dev, true, access);
+    return openIn(shared.get(), uidText(),
+                  BytePath::join(BytePath::join(topDir, ".Trash"), uidText()), topDir, topSt.st_dev,
+                  true, access);
 }
 
 TrashFolder TrashFolder::openOwn(const std::string &topDir, Access access) {
@@ -134,7 +135,8 @@ TrashFolder TrashFolder::openOwn(const std::string &topDir, Access access) {
     if (!top || fstat(top.get(), &topSt) != 0)
         return {};
     const std::string name = ".Trash-" + uidText();
-    return openIn(top.get(), name, joinPath(topDir, name), topDir, topSt.st_dev, true, access);
+    return openIn(top.get(), name, BytePath::join(topDir, name), topDir, topSt.st_dev, true,
+                  access);
 }
 
 TrashFolder TrashFolder::openVolume(const std::string &topDir, Access access) {

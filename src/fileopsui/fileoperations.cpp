@@ -1,6 +1,8 @@
 // FileOperations: job submission, the question dialogs in turn and the end-of-job reports.
 #include "fileopsui/fileoperations.h"
 
+#include "core/bytepath.h"
+#include "core/folderreader.h"
 #include "fileopsui/conflictdialog.h"
 #include "fileopsui/errordialog.h"
 #include "fileopsui/itemfacts.h"
@@ -11,7 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
-#include <dirent.h>
+#include <fcntl.h>
 
 using fileops::JobId;
 using fileops::Operation;
@@ -23,24 +25,16 @@ std::string toStd(const QByteArray &bytes) {
 }
 
 QByteArray parentFolder(const std::string &path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {};
-    return QByteArray::fromStdString(slash == 0 ? std::string("/") : path.substr(0, slash));
+    return QByteArray::fromStdString(BytePath::parent(path));
 }
 
 // The names in a folder, without "." and "..".
 QList<QByteArray> folderEntries(const QByteArray &folder) {
     QList<QByteArray> names;
-    DIR *dir = opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    closedir(dir);
+    FolderReader reader(AT_FDCWD, folder.constData());
+    FolderReader::Entry entry;
+    while (reader.next(entry))
+        names.append(QByteArray(entry.name.data(), qsizetype(entry.name.size())));
     return names;
 }
 

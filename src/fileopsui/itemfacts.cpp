@@ -2,6 +2,7 @@
 #include "fileopsui/itemfacts.h"
 
 #include "core/sizetext.h"
+#include "platform/bytepathqt.h"
 #include "platform/iconprovider.h"
 #include "platform/shellitem.h"
 
@@ -79,20 +80,11 @@ QString displayPath(const QByteArray &nativePath) {
 }
 
 QString lastComponent(const QByteArray &nativePath) {
-    QByteArray path = nativePath;
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    if (path == "/")
-        return QStringLiteral("/");
-    return displayPath(path.mid(path.lastIndexOf('/') + 1));
+    return displayPath(BytePathQt::fileName(nativePath));
 }
 
 QString folderOf(const QByteArray &nativePath) {
-    QByteArray path = nativePath;
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    const int slash = path.lastIndexOf('/');
-    return displayPath(slash > 0 ? path.left(slash) : QByteArray("/"));
+    return displayPath(BytePathQt::parent(nativePath));
 }
 
 } // namespace opstext

@@ -1,6 +1,7 @@
 // FolderCompletion: the worker listing of subfolders and the generation check of its answer.
 #include "navigation/foldercompletion.h"
 
+#include "core/folderreader.h"
 #include "platform/displayname.h"
 
 #include <QCompleter>
@@ -13,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -36,25 +38,24 @@ QString FolderCompletion::parentPart(const QString &text) {
 QStringList FolderCompletion::listSubfolders(const QString &parent) {
     QStringList folders;
     const QByteArray path = QFile::encodeName(parent);
-    DIR *dir = ::opendir(path.constData());
-    if (!dir)
-        return folders;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+    // The typed folder may itself be a link to a folder: followed, as the address box does.
+    FolderReader reader(AT_FDCWD, path.constData(), FolderReader::Link::Follow);
+    FolderReader::Entry entry;
+    while (reader.next(entry)) {
+        bool folder = entry.type == DT_DIR;
+        if (entry.type == DT_UNKNOWN || entry.type == DT_LNK) {
+            // A link to a folder is offered: it opens as the folder it points to.
             struct stat info {};
-            folder = ::stat((path + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+            folder =
+                ::fstatat(reader.fd(), entry.name.data(), &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
         if (!folder)
             continue;
+        const QByteArray name(entry.name.data(), qsizetype(entry.name.size()));
         folders << parent + DisplayName::plainText(name) + QLatin1Char('/');
         if (folders.size() >= kMaxOffered)
             break;
     }
-    ::closedir(dir);
     std::sort(folders.begin(), folders.end());
     return folders;
 }

@@ -1,43 +1,20 @@
-// NativeFile: open/read/write/rename on byte paths.
+// NativeFile: whole-file reads (through AtomicFile) and safe rewrites on byte paths.
 #include "platform/nativefile.h"
+
+#include "core/atomicfile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 QByteArray NativeFile::read(const QByteArray &path, qint64 maxBytes, bool *ok) {
+    const AtomicFile::ReadResult result =
+        AtomicFile::read(path.toStdString(), size_t(qMax<qint64>(maxBytes, 0)));
+    const bool read = result.status == AtomicFile::Status::Read;
     if (ok)
-        *ok = false;
-    // Non-blocking, and regular files only: opening a FIFO would wait for a writer, and
-    // reading a device can have side effects.
-    int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return {};
-    }
-    QByteArray out;
-    char buffer[16384];
-    while (out.size() < maxBytes) {
-        ssize_t n = ::read(fd, buffer, size_t(qMin<qint64>(sizeof buffer, maxBytes - out.size())));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return {};
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, n);
-    }
-    close(fd);
-    if (ok)
-        *ok = true;
-    return out;
+        *ok = read;
+    return read ? QByteArray::fromStdString(result.bytes) : QByteArray();
 }
 
 bool NativeFile::replace(const QByteArray &path, const QByteArray &content) {

@@ -8,8 +8,9 @@
 // these. Thread-safe (no state).
 class NativeFile {
 public:
-    // Up to `maxBytes` of a regular file; empty when it cannot be read or is not a regular file
-    // (never blocks on a FIFO). `ok` tells which.
+    // The whole of a regular file of at most `maxBytes`; empty when it cannot be read completely,
+    // is larger or is not a regular file (never blocks on a FIFO). `ok` tells which. The read is
+    // AtomicFile::read's, so every layer reads whole files the same way.
     static QByteArray read(const QByteArray &path, qint64 maxBytes, bool *ok = nullptr);
     // Replaces the file's content through a temporary file renamed over it, so a crash or a
     // full disk leaves the old content. Returns false (old file untouched) on failure.

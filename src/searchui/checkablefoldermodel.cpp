@@ -2,6 +2,7 @@
 #include "searchui/checkablefoldermodel.h"
 
 #include "navigation/foldertreemodel.h"
+#include "platform/bytepathqt.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,9 @@ CheckableFolderModel::CheckableFolderModel(FolderTreeModel *source, QObject *par
 }
 
 QByteArray CheckableFolderModel::parentPath(const QByteArray &path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash <= 0)
-        return path == "/" ? QByteArray() : QByteArrayLiteral("/");
-    return path.left(slash);
+    // The walk up ends at the root (and at a relative path's first component).
+    const QByteArray parent = BytePathQt::parent(path);
+    return path == "/" || parent == "." ? QByteArray() : parent;
 }
 
 bool CheckableFolderModel::isBelow(const QByteArray &path, const QByteArray &folder) {

@@ -1,8 +1,8 @@
 // Drag and drop: the drop's operation by file system and keys, drops on the list, drag data.
-#include "filelist/basicfilework.h"
 #include "filelist/listdragdrop.h"
 #include "listfixture.h"
 #include "platform/fileclipboard.h"
+#include "support/basicfilework.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Names in a legacy encoding through the rename routes and the name copies of the file list.
-#include "filelist/basicfilework.h"
 #include "filelist/inplacerename.h"
 #include "filelist/renamedialog.h"
 #include "filelist/selectiontools.h"
 #include "listfixture.h"
+#include "support/basicfilework.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

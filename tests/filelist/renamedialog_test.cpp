@@ -1,8 +1,8 @@
 // The rename dialog: name/extension split, the link rule, the hidden-extension lock and OK.
-#include "filelist/basicfilework.h"
 #include "filelist/inplacerename.h"
 #include "filelist/renamedialog.h"
 #include "listfixture.h"
+#include "support/basicfilework.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

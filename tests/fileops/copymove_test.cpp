@@ -1,6 +1,7 @@
 // Copy, move, link, rename and new items on real trees, compared with cp -a and mv.
 #include "fileopsfixture.h"
 
+#include "core/bytepath.h"
 #include "fileops/pathtext.h"
 
 using namespace fileopstest;
@@ -344,7 +345,7 @@ TEST(CopyMove, PseudoFilesOfSizeZeroCopyTheirContent) {
         struct stat st;
         if (lstat(name, &st) != 0 || st.st_size != 0)
             GTEST_SKIP() << name << " is not a size-0 pseudo file here";
-        const std::string copy = dir.path(fileops::baseName(name));
+        const std::string copy = dir.path(BytePath::fileName(name));
         JobResult r = engine.run(spec(Operation::Copy, {name}, dir.root()));
         EXPECT_EQ(r.outcome, JobOutcome::Done) << r.message;
         EXPECT_NE(readFile(copy), "");

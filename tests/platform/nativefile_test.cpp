@@ -1,4 +1,4 @@
-// Tests of NativeFile reads: special files are refused at once instead of blocking.
+// Tests of NativeFile reads: special files and oversized files are refused, never blocking.
 #include "platform/nativefile.h"
 #include "platformfixture.h"
 
@@ -18,6 +18,9 @@ TEST(NativeFile, ReadsRegularFilesAndRefusesFifosAndFoldersWithoutBlocking) {
     bool ok = false;
     EXPECT_EQ(NativeFile::read(file, 100, &ok), "abc");
     EXPECT_TRUE(ok);
+    // A file over the limit is refused whole, never handed out cut short.
+    EXPECT_TRUE(NativeFile::read(file, 2, &ok).isEmpty());
+    EXPECT_FALSE(ok);
     for (const QByteArray &path : {fifo, tree.root()}) {
         auto read = std::async(std::launch::async, [path] {
             bool readOk = true;

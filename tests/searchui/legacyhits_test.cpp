@@ -1,11 +1,11 @@
 // Search hits whose names are in a legacy encoding: opening and renaming keep the real bytes.
-#include "filelist/basicfilework.h"
 #include "platform/testdesktopapps.h"
 #include "search/findfile.h"
 #include "searchui/resultitemmenu.h"
 #include "searchui/searchform.h"
 #include "searchui/searchresultmodel.h"
 #include "searchui/searchresultview.h"
+#include "support/basicfilework.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // Tests of the result list's item menu: clipboard formats and the commands it offers.
 #include "searchfixture.h"
 
-#include "filelist/basicfilework.h"
 #include "searchui/resultitemmenu.h"
 #include "searchui/searchresultview.h"
+#include "support/basicfilework.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

@@ -1,13 +1,14 @@
 // BasicFileWork: direct POSIX copy, move, link, trash, delete, rename and new items.
-#include "filelist/basicfilework.h"
+#include "support/basicfilework.h"
 
+#include "core/folderreader.h"
+#include "platform/bytepathqt.h"
 #include "platform/trash.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -33,19 +34,6 @@ QString systemError(const QByteArray &path, int error) {
 bool exists(const QByteArray &path) {
     struct stat status {};
     return lstat(path.constData(), &status) == 0;
-}
-
-QByteArray nameOf(const QByteArray &path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-QByteArray folderOf(const QByteArray &path) {
-    const int slash = int(path.lastIndexOf('/'));
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray join(const QByteArray &folder, const QByteArray &name) {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
 // rename() that fails with EEXIST instead of replacing the target.
@@ -86,7 +74,8 @@ bool copyFile(const QByteArray &from, const QByteArray &to, const struct stat &s
         error = systemError(from, errno);
         return false;
     }
-    const QByteArray temporary = join(folderOf(to), "." + nameOf(to) + ".xzpart");
+    const QByteArray temporary =
+        BytePathQt::join(BytePathQt::parent(to), "." + BytePathQt::fileName(to) + ".xzpart");
     const int out = open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         error = systemError(to, errno);
@@ -140,22 +129,20 @@ bool copyTree(const QByteArray &from, const QByteArray &to, QString &error) {
         error = systemError(to, errno);
         return false;
     }
-    DIR *folder = opendir(from.constData());
-    if (!folder) {
-        error = systemError(from, errno);
+    FolderReader folder(AT_FDCWD, from.constData());
+    if (!folder.isOpen()) {
+        error = systemError(from, folder.error());
         return false;
     }
     bool ok = true;
-    while (const dirent *entry = readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (!copyTree(join(from, name), join(to, name), error)) {
+    FolderReader::Entry entry;
+    while (folder.next(entry)) {
+        const QByteArray name(entry.name.data(), qsizetype(entry.name.size()));
+        if (!copyTree(BytePathQt::join(from, name), BytePathQt::join(to, name), error)) {
             ok = false;
             break;
         }
     }
-    closedir(folder);
     chmod(to.constData(), status.st_mode & 07777);
     return ok;
 }
@@ -187,20 +174,21 @@ bool isInside(const QByteArray &folder, const QByteArray &item) {
 }
 
 QString intoItselfError(const QByteArray &source) {
-    return QFile::decodeName(nameOf(source)) + QStringLiteral("：不能复制或移动到它自己里面");
+    return QFile::decodeName(BytePathQt::fileName(source)) +
+           QStringLiteral("：不能复制或移动到它自己里面");
 }
 
 } // namespace
 
 QByteArray BasicFileWork::freeName(const QByteArray &folder, const QByteArray &name) {
-    if (!exists(join(folder, name)))
+    if (!exists(BytePathQt::join(folder, name)))
         return name;
     const int dot = int(name.lastIndexOf('.'));
     const QByteArray stem = dot > 0 ? name.left(dot) : name;
     const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
     for (int n = 2;; ++n) {
         const QByteArray candidate = stem + " (" + QByteArray::number(n) + ")" + extension;
-        if (!exists(join(folder, candidate)))
+        if (!exists(BytePathQt::join(folder, candidate)))
             return candidate;
     }
 }
@@ -227,7 +215,8 @@ void BasicFileWork::copy(const Paths &sources, const QByteArray &targetFolder, D
             errors << intoItselfError(source);
             continue;
         }
-        const QByteArray target = join(targetFolder, freeName(targetFolder, nameOf(source)));
+        const QByteArray target =
+            BytePathQt::join(targetFolder, freeName(targetFolder, BytePathQt::fileName(source)));
         QString error;
         if (copyTree(source, target, error)) {
             made.append({source, target});
@@ -246,13 +235,14 @@ void BasicFileWork::move(const Paths &sources, const QByteArray &targetFolder, D
     QStringList errors;
     Pairs moved;
     for (const QByteArray &source : sources) {
-        if (folderOf(source) == targetFolder)
+        if (BytePathQt::parent(source) == targetFolder)
             continue; // already there
         if (isInside(targetFolder, source)) {
             errors << intoItselfError(source);
             continue;
         }
-        const QByteArray target = join(targetFolder, freeName(targetFolder, nameOf(source)));
+        const QByteArray target =
+            BytePathQt::join(targetFolder, freeName(targetFolder, BytePathQt::fileName(source)));
         if (renameNoReplace(source, target) == 0) {
             moved.append({source, target});
             continue;
@@ -282,7 +272,8 @@ void BasicFileWork::link(const Paths &sources, const QByteArray &targetFolder, D
     QStringList errors;
     Pairs made;
     for (const QByteArray &source : sources) {
-        const QByteArray target = join(targetFolder, freeName(targetFolder, nameOf(source)));
+        const QByteArray target =
+            BytePathQt::join(targetFolder, freeName(targetFolder, BytePathQt::fileName(source)));
         if (symlink(source.constData(), target.constData()) == 0)
             made.append({source, target});
         else
@@ -333,7 +324,7 @@ void BasicFileWork::deletePermanently(const Paths &sources, Done done) {
 
 void BasicFileWork::rename(const QByteArray &path, const QByteArray &newName, Done done) {
     QStringList errors;
-    const QByteArray target = join(folderOf(path), newName);
+    const QByteArray target = BytePathQt::join(BytePathQt::parent(path), newName);
     if (newName.isEmpty() || newName.contains('/') || newName == "." || newName == "..")
         errors << systemError(target, EINVAL);
     else if (renameNoReplace(path, target) != 0)
@@ -345,7 +336,7 @@ void BasicFileWork::rename(const QByteArray &path, const QByteArray &newName, Do
 
 void BasicFileWork::create(NewKind kind, const QByteArray &folder, const QByteArray &name,
                            const QByteArray &templatePath, Created done) {
-    const QByteArray path = join(folder, freeName(folder, name));
+    const QByteArray path = BytePathQt::join(folder, freeName(folder, name));
     QString error;
     bool ok = false;
     if (kind == NewKind::Folder) {

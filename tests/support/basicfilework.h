@@ -1,4 +1,4 @@
-// BasicFileWork: file operations done directly on the calling thread.
+// BasicFileWork: the tests' FileWork, file operations done directly on the calling thread.
 #pragma once
 
 #include "filelist/filework.h"
@@ -10,8 +10,8 @@
 // for copies, links and moves, and a rename onto a taken name is refused. A copied file is
 // written under a temporary name, flushed, and renamed into place (without replacing) only
 // when complete; a move across file systems removes a source only after its copy is in place.
-// Undo covers the last rename, move, copy, link or new item. For small work and for tests of
-// the list's commands without the engine's windows.
+// Undo covers the last rename, move, copy, link or new item. A test double: tests of the list's
+// and search window's commands use it in place of the engine and its windows.
 class BasicFileWork : public FileWork {
     Q_OBJECT
 public:
