@@ -24,6 +24,16 @@ FolderTree::FolderTree(FolderTreeModel *model, QWidget *parent)
             [model](const QModelIndex &index) { model->setWatched(index, true); });
     connect(this, &QTreeView::collapsed, model,
             [model](const QModelIndex &index) { model->setWatched(index, false); });
+    // Folders made or removed above the current row move it: it is kept in view.
+    connect(model, &FolderTreeModel::childrenLoaded, this, [this](const QModelIndex &parent) {
+        const QModelIndex current = currentIndex();
+        for (QModelIndex up = current.parent(); up.isValid(); up = up.parent()) {
+            if (up == parent) {
+                scrollTo(current);
+                return;
+            }
+        }
+    });
     expand(model->index(0, 0));
 }
 
