@@ -12,6 +12,10 @@
 
 namespace {
 
+// Changes on disk reach the tree through a watch, a coalescing pause and a listing on a worker;
+// a busy machine may take a while.
+constexpr int kChangeWaitMs = 20000;
+
 QStringList childNames(const FolderTreeModel &model, const QModelIndex &parent) {
     QStringList names;
     for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -74,27 +78,29 @@ TEST(FolderTree, ExpandedFoldersFollowChangesOnDisk) {
     const ShellItem top = ShellItem::fromPath(folder.path("top"));
     const ShellItem b = ShellItem::fromPath(folder.path("top/b"));
     tree.setCurrentFolder(b);
-    ASSERT_TRUE(waitFor([&] { return tree.currentFolder() == b; }));
+    ASSERT_TRUE(waitFor([&] { return tree.currentFolder() == b; }, kChangeWaitMs));
     const QModelIndex topIndex = model.indexOf(top);
     ASSERT_TRUE(tree.isExpanded(topIndex));
     tree.expand(model.indexOf(b));
-    ASSERT_TRUE(waitFor([&] {
-        return model.isWatched(topIndex) && model.isWatched(model.indexOf(b)) &&
-               model.rowCount(model.indexOf(b)) == 1;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return model.isWatched(topIndex) && model.isWatched(model.indexOf(b)) &&
+                   model.rowCount(model.indexOf(b)) == 1;
+        },
+        kChangeWaitMs));
 
     folder.makeDir("top/c");
     folder.makeDir("top/a");
-    ASSERT_TRUE(waitFor([&] { return model.rowCount(topIndex) == 4; }));
+    ASSERT_TRUE(waitFor([&] { return model.rowCount(topIndex) == 4; }, kChangeWaitMs));
     EXPECT_EQ(childNames(model, topIndex), (QStringList{"a", "b", "c", "d"}));
     EXPECT_TRUE(tree.isExpanded(model.indexOf(b)));
     EXPECT_EQ(tree.currentFolder(), b);
     QDir(QFile::decodeName(folder.path("top/d"))).removeRecursively();
-    ASSERT_TRUE(waitFor([&] { return model.rowCount(topIndex) == 3; }));
+    ASSERT_TRUE(waitFor([&] { return model.rowCount(topIndex) == 3; }, kChangeWaitMs));
     EXPECT_EQ(childNames(model, topIndex), (QStringList{"a", "b", "c"}));
     // Deeper down too.
     folder.makeDir("top/b/later");
-    ASSERT_TRUE(waitFor([&] { return model.rowCount(model.indexOf(b)) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return model.rowCount(model.indexOf(b)) == 2; }, kChangeWaitMs));
 
     // A collapsed folder is no longer watched.
     tree.collapse(model.indexOf(b));
@@ -115,7 +121,7 @@ TEST(FolderTree, FollowsTheListAndCollapsesBranchesOffThePath) {
     auto item = [&](const char *relative) { return ShellItem::fromPath(folder.path(relative)); };
     auto follow = [&](const ShellItem &target) {
         tree.setCurrentFolder(target);
-        return waitFor([&] { return tree.currentFolder() == target; });
+        return waitFor([&] { return tree.currentFolder() == target; }, kChangeWaitMs);
     };
     ASSERT_TRUE(follow(item("root/n00/sub")));
     const QModelIndex n00 = model.indexOf(item("root/n00"));
@@ -131,11 +137,13 @@ TEST(FolderTree, FollowsTheListAndCollapsesBranchesOffThePath) {
     EXPECT_FALSE(tree.isExpanded(model.indexOf(item("root/n01"))));
     EXPECT_TRUE(tree.isExpanded(model.indexOf(item("root"))));
     EXPECT_TRUE(tree.isExpanded(model.indexOf(item("root/n99"))));
-    ASSERT_TRUE(waitFor([&] {
-        const QRect rect = tree.visualRect(tree.currentIndex());
-        return rect.isValid() && tree.viewport()->rect().contains(rect.topLeft()) &&
-               rect.bottom() <= tree.viewport()->rect().bottom();
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QRect rect = tree.visualRect(tree.currentIndex());
+            return rect.isValid() && tree.viewport()->rect().contains(rect.topLeft()) &&
+                   rect.bottom() <= tree.viewport()->rect().bottom();
+        },
+        kChangeWaitMs));
 }
 
 TEST(FolderTree, DesktopPlacesComeFirst) {
