@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 Tkezmainf *g_mainWindow = nullptr;
@@ -53,6 +55,9 @@ constexpr int kDriveBarHeight = 23;
 constexpr int kFilterPanelHeight = 24;
 constexpr int kFilterBoxWidth = 88;
 constexpr int kTreePaneWidth = 221;
+// The widest tree pane a saved width may ask for; a damaged settings file cannot push the list
+// off the window.
+constexpr int kMaxTreePaneWidth = 1600;
 constexpr int kStatusBarHeight = 19;
 constexpr int kFontPixelHeight = 11;
 
@@ -176,7 +181,10 @@ void Tkezmainf::buildWindow() {
     splitter_->addWidget(createTabArea());
     splitter_->setStretchFactor(1, 1);
     splitter_->handle(1)->setObjectName("kezSplitter");
-    splitter_->setSizes({kTreePaneWidth, kClientSize.width() - kTreePaneWidth});
+    setFolderTreeWidth(kTreePaneWidth);
+    // The user's drag of the handle is the width kept in the settings.
+    connect(splitter_, &QSplitter::splitterMoved, this,
+            [this] { treeWidth_ = pageControl_->width(); });
     body->addWidget(splitter_, 1);
     auto *rightSplitter = placeholder("sSplitter2", central);
     rightSplitter->hide();
@@ -392,7 +400,21 @@ QString Tkezmainf::statusText() const {
 }
 
 void Tkezmainf::setFolderTreeVisible(bool visible) {
+    if (!visible && pageControl_->isVisible())
+        treeWidth_ = pageControl_->width();
     pageControl_->setVisible(visible);
+    if (visible)
+        setFolderTreeWidth(treeWidth_);
+}
+
+void Tkezmainf::setFolderTreeWidth(int width) {
+    treeWidth_ = std::clamp(width, pageControl_->minimumWidth(), kMaxTreePaneWidth);
+    const int total = std::max(splitter_->width(), kClientSize.width());
+    splitter_->setSizes({treeWidth_, std::max(total - treeWidth_, 1)});
+}
+
+int Tkezmainf::folderTreeWidth() const {
+    return pageControl_->isVisible() ? pageControl_->width() : treeWidth_;
 }
 
 bool Tkezmainf::isFolderTreeVisible() const {

@@ -50,6 +50,7 @@ inline constexpr const char *kTabs = "标签";
 inline constexpr const char *kShowHidden = "显示隐藏文件";
 inline constexpr const char *kFolderHandler = "是否设为默认管理器";
 inline constexpr const char *kShowFolderTree = "显示文件夹树";
+inline constexpr const char *kFolderTreeWidth = "文件夹树宽度";
 inline constexpr const char *kViewCode = "浏览方式";
 inline constexpr const char *kSkinName = "皮肤名称";
 } // namespace settingskeys
@@ -99,6 +100,10 @@ public:
     // Shows or hides the folder-tree pane together with its splitter.
     void setFolderTreeVisible(bool visible);
     bool isFolderTreeVisible() const;
+    // The tree pane's width in pixels, kept while the pane is hidden; a width outside what the
+    // pane can take is brought within it.
+    void setFolderTreeWidth(int width);
+    int folderTreeWidth() const;
 
     // Copy, move, trash, delete, rename, create and undo with their windows; job ends with
     // skipped or failed items are told through kezshowmessage.
@@ -244,6 +249,7 @@ private:
     std::function<void(const QString &)> errorReporter_;
     // A close asks about running file operations (not when a new instance takes over).
     bool askAboutJobsOnClose_ = true;
+    int treeWidth_ = 0;         // the tree pane's width when last shown or set
     bool windowClosed_ = false; // the close was accepted; later close requests only confirm
     bool finishedEmitted_ = false;
     QPointer<QMessageBox> jobsQuestion_; // the question about running operations, while shown

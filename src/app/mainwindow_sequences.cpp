@@ -99,6 +99,7 @@ void Tkezmainf::runCreationSequence() {
     // 11.
     const bool showTree = settings_->readBool(kSettings, kShowFolderTree, false);
     findChild<QAction *>("kezmenushowfoldertree")->setChecked(showTree);
+    setFolderTreeWidth(settings_->readInteger(kSettings, kFolderTreeWidth, folderTreeWidth()));
     setFolderTreeVisible(showTree);
     // 12.
     openSavedTabs();
@@ -174,6 +175,7 @@ bool Tkezmainf::runShutdownSequence() {
         if (!keepSettings) {
             settings_->writeInteger(kSettings, kViewCode, viewCode());                  // 5
             settings_->writeBool(kSettings, kFolderHandler, checked("kezmenuregmypc")); // 6
+            settings_->writeInteger(kSettings, kFolderTreeWidth, folderTreeWidth());
         }
     } catch (const SettingsWriteError &error) {
         // The close is abandoned: nothing after the failing step runs, the window stays usable.

@@ -83,6 +83,13 @@ FileListView::FileListView(QWidget *parent)
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this, &FileListView::onActivated);
+        // The icon styles lay out a long folder batch by batch and again after a resize; each
+        // step changes a scroll range, and a row waiting to be shown is scrolled to then.
+        for (QScrollBar *bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
+            connect(bar, &QScrollBar::rangeChanged, this, &FileListView::followPendingScroll);
+            connect(bar, &QScrollBar::actionTriggered, this,
+                    [this] { pendingScroll_ = QPersistentModelIndex(); });
+        }
     }
     connect(listView_, &IconFlowView::dragRequested, this, &FileListView::dragRequested);
     connect(detailsView_, &DetailsTable::dragRequested, this, &FileListView::dragRequested);
@@ -101,6 +108,7 @@ FileListView::FileListView(QWidget *parent)
     connect(model_, &FileListModel::enumFinished, this, &FileListView::selectPendingName);
     connect(model_, &FileListModel::rootChanged, this, [this] {
         pendingSelectName_.clear();
+        pendingScroll_ = QPersistentModelIndex();
         rememberedSelection_.clear();
         rememberedNames_.clear();
         delegate_->clearThumbnails();
@@ -405,8 +413,23 @@ void FileListView::scrollToFirstSelected() {
     for (const QItemSelectionRange &range : selection_->selection())
         if (range.left() == 0 && (first < 0 || range.top() < first))
             first = range.top();
-    if (first >= 0)
-        currentItemView()->scrollTo(presentation_->index(first, 0));
+    if (first < 0)
+        return;
+    pendingScroll_ = presentation_->index(first, 0);
+    followPendingScroll();
+}
+
+void FileListView::followPendingScroll() {
+    if (!pendingScroll_.isValid())
+        return;
+    QAbstractItemView *view = currentItemView();
+    // A row the batched layout has not reached yet has no place: it is scrolled to when the
+    // layout gets there. It stays followed after that (until the user scrolls, clicks or
+    // types, or the folder changes): a scroll bar appearing narrows the view, whose items
+    // then flow anew.
+    if (!view->visualRect(pendingScroll_).isValid())
+        return;
+    view->scrollTo(pendingScroll_);
 }
 
 void FileListView::rememberSelection() {
@@ -561,6 +584,7 @@ int FileListView::offsetY() const {
 }
 
 void FileListView::setOffsetY(int offset) {
+    pendingScroll_ = QPersistentModelIndex(); // the paging commands move on from the row
     currentItemView()->verticalScrollBar()->setValue(offset);
 }
 
@@ -628,7 +652,13 @@ bool FileListView::eventFilter(QObject *watched, QEvent *event) {
             emit mouseReleased(mouse->button(), mouse->position().toPoint());
         }
         break;
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+        pendingScroll_ =
+            QPersistentModelIndex(); // the user moves on; the view no longer follows the row
+        break;
     case QEvent::KeyPress:
+        pendingScroll_ = QPersistentModelIndex();
         if (watched == listView_ || watched == detailsView_) {
             auto *key = static_cast<QKeyEvent *>(event);
             emit keyPressed(key->key(), key->modifiers());

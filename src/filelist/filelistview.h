@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QWidget>
 
@@ -81,7 +82,9 @@ public:
     // Selects the item named `nativeName` (alone) once the current listing is complete, at once
     // when it is, and scrolls it into view; another folder before then forgets it.
     void selectWhenListed(const QByteArray &nativeName);
-    // Scrolls the view so that the highest selected item is visible.
+    // Scrolls the view so that the highest selected item is visible, also when the view lays
+    // the item out only later (a long folder in batches, a resize); the user's own scrolling,
+    // clicks or keys end the following.
     void scrollToFirstSelected();
 
     // --- views ---
@@ -167,6 +170,7 @@ private:
     void restoreSelection();
     int sourceRow(const QModelIndex &proxyIndex) const;
     void selectPendingName();
+    void followPendingScroll();
 
     FileListModel *model_;
     ListPresentationModel *presentation_;
@@ -179,8 +183,9 @@ private:
     DetailsTable *detailsView_;
     xz::ListViewStyle style_ = xz::ListViewStyle::Tile;
     QList<QByteArray> rememberedSelection_;
-    QSet<QByteArray> rememberedNames_; // their names, a cheap first test per row
-    QByteArray pendingSelectName_;     // selectWhenListed's item, until the listing is complete
+    QSet<QByteArray> rememberedNames_;    // their names, a cheap first test per row
+    QByteArray pendingSelectName_;        // selectWhenListed's item, until the listing is complete
+    QPersistentModelIndex pendingScroll_; // scrollToFirstSelected's row, until it could be shown
 };
 
 // Applies a view code to the list: 1..7 set the style, any other code changes nothing.

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSet>
 
 FolderTree::FolderTree(FolderTreeModel *model, QWidget *parent)
     : QTreeView(parent), m_model(model) {
@@ -16,9 +17,24 @@ FolderTree::FolderTree(FolderTreeModel *model, QWidget *parent)
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    expand(model->index(0, 0));
     connect(model, &FolderTreeModel::folderRevealed, this, &FolderTree::selectRevealed);
     connect(this, &QTreeView::clicked, this, &FolderTree::onUserMove);
+    // What a view shows expanded is kept up to date by the model.
+    connect(this, &QTreeView::expanded, model,
+            [model](const QModelIndex &index) { model->setWatched(index, true); });
+    connect(this, &QTreeView::collapsed, model,
+            [model](const QModelIndex &index) { model->setWatched(index, false); });
+    // Folders made or removed above the current row move it: it is kept in view.
+    connect(model, &FolderTreeModel::childrenLoaded, this, [this](const QModelIndex &parent) {
+        const QModelIndex current = currentIndex();
+        for (QModelIndex up = current.parent(); up.isValid(); up = up.parent()) {
+            if (up == parent) {
+                scrollTo(current);
+                return;
+            }
+        }
+    });
+    expand(model->index(0, 0));
 }
 
 // Only the user's keys move the folder: the view also moves its current row by itself (on
@@ -50,11 +66,35 @@ void FolderTree::selectRevealed(const QModelIndex &index) {
         FolderTreeModel::keyOf(m_model->itemAt(index)) != FolderTreeModel::keyOf(m_following)) {
         return;
     }
+    const QString key = FolderTreeModel::keyOf(m_model->itemAt(index));
+    if (key != m_shownKey) {
+        // Another folder: the branches the earlier ones opened close again.
+        m_shownKey = key;
+        QSet<const void *> path;
+        for (QModelIndex up = index; up.isValid(); up = up.parent()) {
+            path.insert(up.internalPointer());
+        }
+        collapseOffPath(QModelIndex(), path);
+    }
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
         expand(up);
     }
     setCurrentIndex(index);
     scrollTo(index);
+}
+
+void FolderTree::collapseOffPath(const QModelIndex &parent, const QSet<const void *> &path) {
+    const int rows = m_model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = m_model->index(row, 0, parent);
+        if (!isExpanded(child)) {
+            continue;
+        }
+        collapseOffPath(child, path);
+        if (!path.contains(child.internalPointer())) {
+            collapse(child);
+        }
+    }
 }
 
 void FolderTree::onUserMove(const QModelIndex &index) {

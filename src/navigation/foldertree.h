@@ -3,13 +3,16 @@
 
 #include "platform/shellitem.h"
 
+#include <QSet>
 #include <QTreeView>
 
 class FolderTreeModel;
 
 // A tree view over a FolderTreeModel (shared with the address box). A click or keyboard move
 // by the user emits folderActivated; setCurrentFolder() follows the folder shown elsewhere
-// without emitting anything. User-interface thread only.
+// without emitting anything: it selects and scrolls to the folder's row and, when the folder
+// changed, collapses the branches off its path. The folders it shows expanded are watched by
+// the model. User-interface thread only.
 class FolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -29,7 +32,10 @@ protected:
 private:
     void selectRevealed(const QModelIndex &index);
     void onUserMove(const QModelIndex &index);
+    // Collapses the expanded rows below `parent` whose node is not on `path`.
+    void collapseOffPath(const QModelIndex &parent, const QSet<const void *> &path);
 
     FolderTreeModel *m_model;
     ShellItem m_following;
+    QString m_shownKey; // the folder last selected by following
 };

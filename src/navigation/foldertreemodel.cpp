@@ -4,10 +4,12 @@
 #include "navigation/navigationimages.h"
 #include "platform/displayname.h"
 #include "platform/folderenumerator.h"
+#include "platform/folderwatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 
 struct FolderTreeModel::Node {
     enum class State { NotLoaded, Loading, Loaded };
@@ -16,7 +18,11 @@ struct FolderTreeModel::Node {
     Node *parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     State state = State::NotLoaded;
-    quint64 generation = 0; // bumped when the node is reset; stale listings compare unequal
+    quint64 generation = 0;   // bumped when the node is reset; stale listings compare unequal
+    bool refreshing = false;  // a listing of a loaded node runs, merged when it ends
+    bool relistAgain = false; // a change came while a listing ran: list once more after it
+    int watchRequests = 0;    // views that show the node expanded
+    std::unique_ptr<FolderWatcher> watcher;
 
     int row() const {
         if (!parent) {
@@ -36,6 +42,10 @@ namespace {
 bool isListedFolder(const ShellItem &item) {
     return item.isFolder() && item.kind() != ShellItem::Kind::Invalid;
 }
+
+// At most this many expanded folders are watched at once: each watch holds an inotify
+// instance, of which a user has 128 by default, shared with the file list and other programs.
+constexpr int kMaxWatchedFolders = 48;
 
 } // namespace
 
@@ -145,14 +155,20 @@ void FolderTreeModel::fetchMore(const QModelIndex &parent) {
 }
 
 void FolderTreeModel::startListing(Node *node) {
-    node->state = Node::State::Loading;
+    const bool refresh = node->state == Node::State::Loaded;
+    if (refresh) {
+        node->refreshing = true;
+    } else {
+        node->state = Node::State::Loading;
+    }
     auto *enumerator = new FolderEnumerator(this);
     enumerator->setIncludeHidden(m_showHidden);
     enumerator->setSortBatches(false); // sorted once, when the listing is complete
     auto collected = std::make_shared<QList<ShellItem>>();
     const quint64 nodeGeneration = node->generation;
     // The node pointer stays valid while its generation is unchanged: nodes are only destroyed
-    // by a reset, which bumps the generation of the node that is cleared.
+    // by a reset, which bumps the generation of the node that is cleared, or by a merge that
+    // removes their row, which invalidates the persistent index.
     const QModelIndex nodeIndex = indexOfNode(node);
     const QPersistentModelIndex persistent(nodeIndex);
     const bool isRoot = !nodeIndex.isValid();
@@ -164,40 +180,56 @@ void FolderTreeModel::startListing(Node *node) {
                     }
                 }
             });
-    connect(
-        enumerator, &FolderEnumerator::finished, this,
-        [this, enumerator, collected, nodeGeneration, persistent, isRoot](quint64, int, qint64) {
-            enumerator->deleteLater();
-            Node *target =
-                isRoot ? m_root.get() : (persistent.isValid() ? nodeOf(persistent) : nullptr);
-            if (!target || target->generation != nodeGeneration) {
-                return;
-            }
-            insertChildren(target, *collected);
-        });
+    connect(enumerator, &FolderEnumerator::finished, this,
+            [this, enumerator, collected, nodeGeneration, persistent, isRoot, refresh](quint64, int,
+                                                                                       qint64) {
+                enumerator->deleteLater();
+                Node *target =
+                    isRoot ? m_root.get() : (persistent.isValid() ? nodeOf(persistent) : nullptr);
+                if (!target || target->generation != nodeGeneration) {
+                    return;
+                }
+                if (refresh) {
+                    mergeChildren(target, *collected);
+                } else {
+                    insertChildren(target, *collected);
+                }
+                if (std::exchange(target->relistAgain, false)) {
+                    refreshNode(target);
+                }
+            });
     enumerator->start(node->item);
 }
 
-void FolderTreeModel::insertChildren(Node *node, QList<ShellItem> items) {
+void FolderTreeModel::sortChildren(const Node *node, QList<ShellItem> &items) const {
+    std::stable_sort(items.begin(), items.end(), [node](const ShellItem &a, const ShellItem &b) {
+        return childLess(node, a, b);
+    });
+}
+
+bool FolderTreeModel::childLess(const Node *node, const ShellItem &a, const ShellItem &b) {
     // The desktop shows its places first, in a fixed order: 我的电脑, the home folder, 回收站.
-    const QByteArray home = QFile::encodeName(QDir::homePath());
-    auto placeRank = [&home](const ShellItem &item) {
-        switch (item.kind()) {
-        case ShellItem::Kind::Computer:
-            return 0;
-        case ShellItem::Kind::Trash:
-            return 2;
-        default:
-            return item.nativePath() == home ? 1 : 3;
-        }
-    };
-    const bool isDesktop = node->item.kind() == ShellItem::Kind::Desktop;
-    std::stable_sort(items.begin(), items.end(), [&](const ShellItem &a, const ShellItem &b) {
-        if (isDesktop && placeRank(a) != placeRank(b)) {
+    if (node->item.kind() == ShellItem::Kind::Desktop) {
+        const QByteArray home = QFile::encodeName(QDir::homePath());
+        auto placeRank = [&home](const ShellItem &item) {
+            switch (item.kind()) {
+            case ShellItem::Kind::Computer:
+                return 0;
+            case ShellItem::Kind::Trash:
+                return 2;
+            default:
+                return item.nativePath() == home ? 1 : 3;
+            }
+        };
+        if (placeRank(a) != placeRank(b)) {
             return placeRank(a) < placeRank(b);
         }
-        return ShellItem::listingLess(a, b);
-    });
+    }
+    return ShellItem::listingLess(a, b);
+}
+
+void FolderTreeModel::insertChildren(Node *node, QList<ShellItem> items) {
+    sortChildren(node, items);
     const QModelIndex parentIndex = indexOfNode(node);
     if (!items.isEmpty()) {
         beginInsertRows(parentIndex, 0, static_cast<int>(items.size()) - 1);
@@ -215,7 +247,123 @@ void FolderTreeModel::insertChildren(Node *node, QList<ShellItem> items) {
         emit dataChanged(parentIndex, parentIndex);
     }
     emit childrenLoaded(parentIndex);
+    updateWatch(node);
     continueReveal();
+}
+
+void FolderTreeModel::mergeChildren(Node *node, QList<ShellItem> items) {
+    node->refreshing = false;
+    sortChildren(node, items);
+    QSet<QString> listed;
+    for (const ShellItem &item : items) {
+        listed.insert(keyOf(item));
+    }
+    const QModelIndex parentIndex = indexOfNode(node);
+    const bool hadChildren = !node->children.empty();
+    // Rows of folders that are gone leave (with their subtrees and watches), one by one from
+    // the end, so that expanded neighbours stay as they are.
+    QSet<QString> kept;
+    for (int row = static_cast<int>(node->children.size()) - 1; row >= 0; --row) {
+        const QString key = keyOf(node->children[static_cast<std::size_t>(row)]->item);
+        if (listed.contains(key)) {
+            kept.insert(key);
+            continue;
+        }
+        beginRemoveRows(parentIndex, row, row);
+        node->children.erase(node->children.begin() + row);
+        endRemoveRows();
+    }
+    // New folders take their place in the order.
+    for (const ShellItem &item : items) {
+        if (kept.contains(keyOf(item))) {
+            continue;
+        }
+        std::size_t row = 0;
+        while (row < node->children.size() && !childLess(node, item, node->children[row]->item)) {
+            ++row;
+        }
+        beginInsertRows(parentIndex, static_cast<int>(row), static_cast<int>(row));
+        auto child = std::make_unique<Node>();
+        child->item = item;
+        child->parent = node;
+        node->children.insert(node->children.begin() + static_cast<std::ptrdiff_t>(row),
+                              std::move(child));
+        endInsertRows();
+    }
+    if (hadChildren != !node->children.empty()) {
+        emit dataChanged(parentIndex, parentIndex); // the expander comes or goes
+    }
+    emit childrenLoaded(parentIndex);
+    continueReveal();
+}
+
+void FolderTreeModel::refreshNode(Node *node) {
+    if (node->state == Node::State::NotLoaded) {
+        return; // listed afresh when first shown
+    }
+    if (node->state == Node::State::Loading || node->refreshing) {
+        node->relistAgain = true;
+        return;
+    }
+    startListing(node);
+}
+
+void FolderTreeModel::setWatched(const QModelIndex &index, bool watched) {
+    if (!index.isValid()) {
+        return;
+    }
+    Node *node = nodeOf(index);
+    node->watchRequests = std::max(0, node->watchRequests + (watched ? 1 : -1));
+    updateWatch(node);
+}
+
+bool FolderTreeModel::isWatched(const QModelIndex &index) const {
+    const Node *node = index.isValid() ? nodeOf(index) : nullptr;
+    return node && node->watcher && node->watcher->isActive();
+}
+
+int FolderTreeModel::watchedCount() const {
+    int count = 0;
+    std::vector<const Node *> queue = {m_root.get()};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        count += queue[i]->watcher ? 1 : 0;
+        for (const auto &child : queue[i]->children) {
+            if (child->state != Node::State::NotLoaded) {
+                queue.push_back(child.get());
+            }
+        }
+    }
+    return count;
+}
+
+void FolderTreeModel::updateWatch(Node *node) {
+    const bool wanted =
+        node->watchRequests > 0 && node->state == Node::State::Loaded &&
+        (node->item.isFileSystem() || node->item.kind() == ShellItem::Kind::Desktop);
+    if (!wanted) {
+        node->watcher.reset();
+        return;
+    }
+    if (node->watcher || watchedCount() >= kMaxWatchedFolders) {
+        return;
+    }
+    // Watched once listed, so a folder on a mount that does not answer never gets here; the
+    // watch itself is added on a worker.
+    auto watcher = std::make_unique<FolderWatcher>();
+    const QPersistentModelIndex persistent(indexOfNode(node));
+    connect(watcher.get(), &FolderWatcher::changed, this, [this, persistent] {
+        if (persistent.isValid()) {
+            refreshNode(nodeOf(persistent));
+        }
+    });
+    connect(watcher.get(), &FolderWatcher::watchReady, this, [this, persistent](bool) {
+        if (persistent.isValid()) {
+            emit watchChanged(persistent);
+        }
+    });
+    if (watcher->watch(node->item)) {
+        node->watcher = std::move(watcher);
+    }
 }
 
 QModelIndex FolderTreeModel::indexOf(const ShellItem &folder) const {
@@ -235,6 +383,7 @@ QModelIndex FolderTreeModel::indexOf(const ShellItem &folder) const {
 
 void FolderTreeModel::revealFolder(const ShellItem &folder) {
     m_revealTarget = folder;
+    m_revealRefreshed = nullptr;
     m_revealChain.clear();
     for (ShellItem item = folder; item.isValid(); item = item.parent()) {
         m_revealChain.prepend(item);
@@ -261,10 +410,16 @@ void FolderTreeModel::continueReveal() {
                 startListing(node);
                 return; // continues when the listing arrives
             }
-            if (node->state == Node::State::Loading) {
+            if (node->state == Node::State::Loading || node->refreshing) {
                 return;
             }
-            break; // listed, and the step is not among its folders: reveal what we have
+            if (m_revealRefreshed != node) {
+                // Listed before the folder was made: listed once more.
+                m_revealRefreshed = node;
+                startListing(node);
+                return;
+            }
+            break; // listed afresh, and the step is not among its folders: reveal what we have
         }
         node = found;
     }

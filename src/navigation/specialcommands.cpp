@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace {
@@ -48,20 +49,54 @@ void SpecialCommands::N10Click(const QAction *item) {
     if (!ok) {
         return;
     }
-    // A desktop may lack a folder (no templates, no autostart yet): the list would stay where
-    // it is without a word.
     const ShellItem place = ShellItem::fromRootFolderNumber(number);
-    if (place.isFileSystem() && !(place.exists() && place.isFolder())) {
-        m_host.showMessage(QString::fromUtf8(kezstr(KezStr::SpecialFolderMissing))
-                               .replace(QLatin1String("%s"), QFile::decodeName(place.nativePath())),
-                           kBitError);
+    if (!place.isValid()) {
+        // A place this desktop has no folder for (发送到): said, not silently ignored.
+        m_host.showMessage(
+            QStringLiteral("“%1”在本系统中没有对应的文件夹。").arg(item->text().remove('&')),
+            kBitError);
+        return;
+    }
+    // A desktop may lack a folder (no documents folder, no autostart yet): one of the user's
+    // own is offered to be made, a system folder is named as missing.
+    if (place.isFileSystem() && !(place.exists() && place.isFolder()) &&
+        !createMissingFolder(place.nativePath())) {
         return;
     }
     m_host.setRootFolder(number);
 }
 
+bool SpecialCommands::createMissingFolder(const QByteArray &path) {
+    const QString shown = QFile::decodeName(path);
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    const bool ours = shown.startsWith(home) && !QFileInfo::exists(shown);
+    if (!ours) {
+        m_host.showMessage(QString::fromUtf8(kezstr(KezStr::SpecialFolderMissing))
+                               .replace(QLatin1String("%s"), shown),
+                           kBitError);
+        return false;
+    }
+    const auto answer = QMessageBox::question(
+        m_host.dialogParent ? m_host.dialogParent() : nullptr, QStringLiteral("特殊目录"),
+        QStringLiteral("文件夹“%1”不存在。\n要创建它吗？").arg(shown),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        return false;
+    }
+    if (!QDir().mkpath(shown)) {
+        m_host.showMessage(QStringLiteral("无法创建文件夹：%1").arg(shown), kBitError);
+        return false;
+    }
+    return true;
+}
+
 void SpecialCommands::N23Click() {
-    ToolLauncher::startControlPanel();
+    if (!ToolLauncher::startControlPanel()) {
+        m_host.showMessage(
+            QStringLiteral("找不到系统设置程序（%1），无法打开控制面板。")
+                .arg(ToolLauncher::controlPanelCandidates().join(QStringLiteral("、"))),
+            kBitError);
+    }
 }
 
 void SpecialCommands::N24Click() {
@@ -70,7 +105,12 @@ void SpecialCommands::N24Click() {
 }
 
 void SpecialCommands::N25Click() {
-    ToolLauncher::startSystemSearch();
+    if (!ToolLauncher::startSystemSearch()) {
+        m_host.showMessage(
+            QStringLiteral("找不到系统搜索程序（%1），无法打开系统搜索。")
+                .arg(ToolLauncher::systemSearchCandidates().join(QStringLiteral("、"))),
+            kBitError);
+    }
 }
 
 void SpecialCommands::N26Click() {

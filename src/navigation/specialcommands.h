@@ -33,6 +33,8 @@ public:
 
     // A special-folder item: its hint (or data) holds the root-folder number.
     void N10Click(const QAction *item);
+    // The control panel and the system search name the programs they looked for when none
+    // is installed.
     void N23Click(); // control panel
     void N24Click(); // run dialog
     void N25Click(); // system search
@@ -48,5 +50,9 @@ public:
     static QByteArray desktopEntryWorkingDirectory(const QByteArray &desktopFile);
 
 private:
+    // A missing special folder: one under the home folder is offered to be made (true once
+    // it exists), any other is named in a balloon (false).
+    bool createMissingFolder(const QByteArray &path);
+
     Host m_host;
 };

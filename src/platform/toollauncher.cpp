@@ -28,17 +28,22 @@ QString ToolLauncher::findFirst(const QStringList &candidates) {
     return {};
 }
 
+QStringList ToolLauncher::controlPanelCandidates() {
+    return {"gnome-control-center", "xfce4-settings-manager", "systemsettings",
+            "systemsettings5",      "cinnamon-settings",      "mate-control-center",
+            "lxqt-config",          "budgie-control-center"};
+}
+
+QStringList ToolLauncher::systemSearchCandidates() {
+    return {"gnome-search-tool", "catfish", "fsearch", "kfind", "mate-search-tool", "searchmonkey"};
+}
+
 bool ToolLauncher::startControlPanel() {
-    return startDetached(findFirst({"gnome-control-center", "xfce4-settings-manager",
-                                    "systemsettings", "systemsettings5", "cinnamon-settings",
-                                    "mate-control-center", "lxqt-config", "budgie-control-center"}),
-                         {});
+    return startDetached(findFirst(controlPanelCandidates()), {});
 }
 
 bool ToolLauncher::startSystemSearch() {
-    return startDetached(findFirst({"gnome-search-tool", "catfish", "fsearch", "kfind",
-                                    "mate-search-tool", "searchmonkey"}),
-                         {});
+    return startDetached(findFirst(systemSearchCandidates()), {});
 }
 
 bool ToolLauncher::mountShare(const QString &address) {

@@ -10,6 +10,9 @@
 // Usable from the user-interface thread.
 class ToolLauncher {
 public:
+    // The programs tried, in order, for the control panel and the system search.
+    static QStringList controlPanelCandidates();
+    static QStringList systemSearchCandidates();
     // The desktop's settings program (the control panel).
     static bool startControlPanel();
     // The desktop's file search tool.

@@ -7,11 +7,14 @@
 #include "filelist/propertiesdialog.h"
 #include "platform/shellitem.h"
 
+#include <QAbstractItemView>
 #include <QDBusConnection>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -39,7 +42,47 @@ void callFromOutside(const char *method, const QStringList &uris) {
     EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
 }
 
+// Whether the highest selected row lies wholly in the shown part of the list.
+bool firstSelectedIsInView(const FileListView &list) {
+    QAbstractItemView *view = list.currentItemView();
+    const QModelIndexList rows = list.selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return false;
+    const QRect rect = view->visualRect(*std::min_element(rows.begin(), rows.end()));
+    return rect.isValid() && view->viewport()->rect().contains(rect);
+}
+
 } // namespace
+
+// An item far down a long folder, beyond the rows the list lays out at once, is scrolled into
+// view in the icon styles and in the details table.
+TEST(FileManager1, ShowItemsScrollsTheItemIntoView) {
+    constexpr int kFiles = 5000;
+    TempFolder dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("long"));
+    const QString folder = dir.file("long");
+    for (int i = 0; i < kFiles; ++i)
+        ::close(::open(
+            QFile::encodeName(folder + QString("/f%1.txt").arg(i, 4, 10, QChar('0'))).constData(),
+            O_WRONLY | O_CREAT, 0644));
+    Tkezmainf w(dir.path());
+    w.show();
+    FileManagerService service(&w);
+    FileListView *list = w.fileList();
+    const struct {
+        int viewCode;
+        const char *name;
+    } cases[] = {{6, "f4900.txt"}, {4, "f3700.txt"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        list->setViewCode(c.viewCode);
+        ASSERT_TRUE(list->setRootNamespace(ShellItem::fromPath(QByteArray("/"))));
+        service.ShowItems({QUrl::fromLocalFile(folder + '/' + c.name).toString()}, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isEnumerating() && list->selectedCount() == 1, 30000);
+        EXPECT_EQ(list->firstSelectedItem().displayName(), c.name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return firstSelectedIsInView(*list); }, 30000));
+    }
+}
 
 TEST(FileManager1, NativePathsFromUris) {
     EXPECT_EQ(FileManagerService::nativePathOf("file:///tmp/a%20b/%D6%D0.txt"),

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QUrl>
@@ -38,7 +39,7 @@ bool isChecked(const Tkezmainf &w, const char *name) {
 
 } // namespace
 
-TEST(MainWindow, FirstStartWithNoFilesUsesDefaultsAndWritesFiveKeysAtClose) {
+TEST(MainWindow, FirstStartWithNoFilesUsesDefaultsAndWritesItsKeysAtClose) {
     TempFolder dir;
     {
         Tkezmainf w(dir.path());
@@ -79,7 +80,7 @@ TEST(MainWindow, FirstStartWithNoFilesUsesDefaultsAndWritesFiveKeysAtClose) {
     }
     EXPECT_EQ(settingsLines(dir.read("tabfile.kez")),
               (QStringList{"[设置]", "显示隐藏文件=1", "显示文件夹树=0", "皮肤名称=炫丽(内置)",
-                           "浏览方式=6", "是否设为默认管理器=0"}));
+                           "浏览方式=6", "是否设为默认管理器=0", "文件夹树宽度=221"}));
     EXPECT_TRUE(QFile::exists(dir.file("kezmru.kez")));
 }
 
@@ -159,6 +160,36 @@ TEST(MainWindow, PreparedSettingsRestoreTabsInOrderAndOptions) {
         // Tabs are not rewritten at shutdown.
         EXPECT_EQ(written.sectionKeys("标签").size(), c.settings.count("\n/") ? 4u : 2u);
     }
+}
+
+// The tree pane takes its saved width, the user drags the splitter, and the new width is saved;
+// hiding the pane keeps it, a damaged width is brought within bounds.
+TEST(MainWindow, FolderTreeWidthIsDraggedAndKept) {
+    TempFolder dir;
+    dir.write("tabfile.kez", "[设置]\n显示文件夹树=1\n文件夹树宽度=300\n");
+    {
+        Tkezmainf w(dir.path());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *pane = w.findChild<QWidget *>("kezpagecontrol");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->width() == 300; }, 5000)) << pane->width();
+        QWidget *handle = w.findChild<QSplitter *>("kezbodysplitter")->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(80, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(80, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->width() == 380; }, 5000)) << pane->width();
+        w.findChild<QAction *>("kezmenushowfoldertree")->trigger(); // hidden: the width is kept
+        EXPECT_FALSE(w.isFolderTreeVisible());
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_EQ(SettingsFile(QFile::encodeName(dir.file("tabfile.kez")).toStdString())
+                  .readInteger("设置", "文件夹树宽度", -1),
+              380);
+    dir.write("tabfile.kez", "[设置]\n显示文件夹树=1\n文件夹树宽度=99999\n");
+    Tkezmainf w(dir.path());
+    EXPECT_EQ(w.folderTreeWidth(), 1600);
+    ASSERT_TRUE(w.close());
 }
 
 TEST(MainWindow, FirstTabOnAFolderNamedInALegacyEncodingOpensAtStart) {
@@ -301,7 +332,7 @@ TEST(MainWindow, Utf16SettingsWithUndecodableBytesStillCloseAndKeepThem) {
     EXPECT_EQ(SettingsFile(QFile::encodeName(dir.file("tabfile.kez")).toStdString())
                   .sectionKeys("设置")
                   .size(),
-              5u);
+              6u);
 }
 
 TEST(MainWindow, TemporariesOfAKilledWriteAreRemovedAtStart) {
@@ -324,7 +355,7 @@ TEST(MainWindow, TrayExitSavesLikeClosingEvenWhileHidden) {
     EXPECT_EQ(SettingsFile(QFile::encodeName(dir.file("tabfile.kez")).toStdString())
                   .sectionKeys("设置")
                   .size(),
-              5u);
+              6u);
 }
 
 TEST(MainWindow, CommandLinePathOpensWhateverTheHandlerOption) {

@@ -9,6 +9,7 @@
 #include "searchui/searchresultmodel.h"
 #include "searchui/searchresultview.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,16 @@ bool selectInList(Tkezmainf &w, const QString &folder, const QStringList &names)
         if (names.contains(list->itemAt(i).displayName()))
             list->selectItem(i);
     return list->selectedCount() == names.size();
+}
+
+// Whether the highest selected row lies wholly in the shown part of the list.
+bool firstSelectedIsInView(const FileListView &list) {
+    QAbstractItemView *view = list.currentItemView();
+    const QModelIndexList rows = list.selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return false;
+    const QRect rect = view->visualRect(*std::min_element(rows.begin(), rows.end()));
+    return rect.isValid() && view->viewport()->rect().contains(rect);
 }
 
 } // namespace
@@ -134,6 +146,8 @@ TEST(SearchButton, OpenContainingFolderSelectsTheHit) {
                                  !list->isEnumerating() && list->selectedCount() == 1,
                              30000);
     EXPECT_EQ(list->firstSelectedItem().displayName(), "f2900.txt");
+    // Far below the first screen, and beyond the rows the list lays out at once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstSelectedIsInView(*list); }, 30000));
     kezsearchform->close();
     EXPECT_TRUE(QTest::qWaitFor([] { return kezsearchform.isNull(); }, 5000));
 }

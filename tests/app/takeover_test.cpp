@@ -128,7 +128,7 @@ TEST(Takeover, SecondInstanceClosesFirstAfterItsFilesAreWritten) {
     closeInstance(folder, *second);
     const SettingsFile written(folder.settingsPath());
     EXPECT_FALSE(written.readBool("设置", "显示文件夹树", true));
-    EXPECT_EQ(written.sectionKeys("设置").size(), 5u);
+    EXPECT_EQ(written.sectionKeys("设置").size(), 6u);
 }
 
 TEST(Takeover, StaleSocketOfACrashedInstanceDoesNotBlockStart) {
@@ -228,7 +228,7 @@ TEST(Takeover, BurstOfProgramStartsLeavesOneWindowAndEveryOtherSavedItsState) {
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process->exitCode(), 0); // closed through its shutdown sequence
     }
-    EXPECT_EQ(SettingsFile(folder.settingsPath()).sectionKeys("设置").size(), 5u);
+    EXPECT_EQ(SettingsFile(folder.settingsPath()).sectionKeys("设置").size(), 6u);
 }
 
 // With the program as the desktop's folder handler every folder opened elsewhere starts a new

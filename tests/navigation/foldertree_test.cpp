@@ -5,11 +5,16 @@
 
 #include "navtestfolder.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Changes on disk reach the tree through a watch, a coalescing pause and a listing on a worker;
+// a busy machine may take a while.
+constexpr int kChangeWaitMs = 20000;
 
 QStringList childNames(const FolderTreeModel &model, const QModelIndex &parent) {
     QStringList names;
@@ -58,6 +63,87 @@ TEST(FolderTree, FollowsAFolderThroughItsAncestorsAndListsOnlyFolders) {
         return shownA.isValid() && hiddenOff.rowCount(shownA) > 0;
     }));
     EXPECT_EQ(childNames(hiddenOff, shownA), QStringList{"b"});
+}
+
+// An expanded folder is watched: folders made or removed later come and go in the tree, in
+// their place in the order, and an expanded sibling stays expanded.
+TEST(FolderTree, ExpandedFoldersFollowChangesOnDisk) {
+    NavTestFolder folder;
+    folder.makeDir("top/b/inner");
+    folder.makeDir("top/d");
+    FolderTreeModel model;
+    FolderTree tree(&model);
+    tree.resize(300, 400);
+    tree.show();
+    const ShellItem top = ShellItem::fromPath(folder.path("top"));
+    const ShellItem b = ShellItem::fromPath(folder.path("top/b"));
+    tree.setCurrentFolder(b);
+    ASSERT_TRUE(waitFor([&] { return tree.currentFolder() == b; }, kChangeWaitMs));
+    const QModelIndex topIndex = model.indexOf(top);
+    ASSERT_TRUE(tree.isExpanded(topIndex));
+    tree.expand(model.indexOf(b));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return model.isWatched(topIndex) && model.isWatched(model.indexOf(b)) &&
+                   model.rowCount(model.indexOf(b)) == 1;
+        },
+        kChangeWaitMs));
+
+    folder.makeDir("top/c");
+    folder.makeDir("top/a");
+    ASSERT_TRUE(waitFor([&] { return model.rowCount(topIndex) == 4; }, kChangeWaitMs));
+    EXPECT_EQ(childNames(model, topIndex), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_TRUE(tree.isExpanded(model.indexOf(b)));
+    EXPECT_EQ(tree.currentFolder(), b);
+    QDir(QFile::decodeName(folder.path("top/d"))).removeRecursively();
+    ASSERT_TRUE(waitFor([&] { return model.rowCount(topIndex) == 3; }, kChangeWaitMs));
+    EXPECT_EQ(childNames(model, topIndex), (QStringList{"a", "b", "c"}));
+    // Deeper down too.
+    folder.makeDir("top/b/later");
+    ASSERT_TRUE(waitFor([&] { return model.rowCount(model.indexOf(b)) == 2; }, kChangeWaitMs));
+
+    // A collapsed folder is no longer watched.
+    tree.collapse(model.indexOf(b));
+    EXPECT_FALSE(model.isWatched(model.indexOf(b)));
+}
+
+// Following the list: the tree selects the folder and scrolls to it, also one made after its
+// parent was listed, and closes the branches off the new folder's path.
+TEST(FolderTree, FollowsTheListAndCollapsesBranchesOffThePath) {
+    NavTestFolder folder;
+    for (int i = 0; i < 60; ++i) {
+        folder.makeDir(QStringLiteral("root/n%1/sub").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    FolderTreeModel model;
+    FolderTree tree(&model);
+    tree.resize(250, 300);
+    tree.show();
+    auto item = [&](const char *relative) { return ShellItem::fromPath(folder.path(relative)); };
+    auto follow = [&](const ShellItem &target) {
+        tree.setCurrentFolder(target);
+        return waitFor([&] { return tree.currentFolder() == target; }, kChangeWaitMs);
+    };
+    ASSERT_TRUE(follow(item("root/n00/sub")));
+    const QModelIndex n00 = model.indexOf(item("root/n00"));
+    ASSERT_TRUE(tree.isExpanded(n00));
+    // The user opens another branch to look into it.
+    tree.expand(model.indexOf(item("root/n01")));
+    ASSERT_TRUE(tree.isExpanded(model.indexOf(item("root/n01"))));
+
+    // The list moves to a folder made after root was listed, far down the tree.
+    folder.makeDir("root/n99/new");
+    ASSERT_TRUE(follow(item("root/n99/new")));
+    EXPECT_FALSE(tree.isExpanded(n00));
+    EXPECT_FALSE(tree.isExpanded(model.indexOf(item("root/n01"))));
+    EXPECT_TRUE(tree.isExpanded(model.indexOf(item("root"))));
+    EXPECT_TRUE(tree.isExpanded(model.indexOf(item("root/n99"))));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QRect rect = tree.visualRect(tree.currentIndex());
+            return rect.isValid() && tree.viewport()->rect().contains(rect.topLeft()) &&
+                   rect.bottom() <= tree.viewport()->rect().bottom();
+        },
+        kChangeWaitMs));
 }
 
 TEST(FolderTree, DesktopPlacesComeFirst) {

@@ -4,8 +4,12 @@
 #include "navtestfolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -97,34 +101,98 @@ TEST(SpecialCommands, ShortcutFolders) {
     EXPECT_TRUE(f.browsed.isEmpty());
 }
 
-TEST(SpecialCommands, SpecialFolderItemsOpenTheirFolderOrSayItIsMissing) {
+// Answers the next question box with `button` once it is up; records its text.
+void answerNextQuestion(QMessageBox::StandardButton button, QStringList &asked) {
+    QTimer::singleShot(0, [button, &asked] {
+        ASSERT_TRUE(
+            waitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        asked << box->text();
+        box->button(button)->click();
+    });
+}
+
+// HOME and XDG_CONFIG_HOME pointed at a temporary home for the life of the object.
+struct TemporaryHome {
+    QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    explicit TemporaryHome(NavTestFolder &folder) {
+        qputenv("HOME", folder.path());
+        qputenv("XDG_CONFIG_HOME", folder.makeDir(".config"));
+    }
+    ~TemporaryHome() {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull()) {
+            qunsetenv("XDG_CONFIG_HOME");
+        } else {
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        }
+    }
+};
+
+TEST(SpecialCommands, SpecialFolderItemsOpenTheirFolderOrSayWhatIsMissing) {
     CommandsFixture f;
     // A home of our own: its documents folder exists, its autostart folder does not.
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", f.folder.path());
-    qputenv("XDG_CONFIG_HOME", f.folder.makeDir(".config"));
+    TemporaryHome home(f.folder);
     f.folder.makeDir("Documents");
     QAction documents(QStringLiteral("我的文档"));
     documents.setProperty("hint", QStringLiteral("28"));
     QAction windows(QStringLiteral("Windows"));
     windows.setData(41);
-    QAction startup(QStringLiteral("启动"));
-    startup.setData(38);
     QAction tool(QStringLiteral("运行窗口"));
+    QAction sendTo(QStringLiteral("发送到"));
+    sendTo.setData(36);
     f.commands.N10Click(&documents);
     f.commands.N10Click(&windows);
     f.commands.N10Click(&tool);
-    f.commands.N10Click(&startup);
-    qputenv("HOME", oldHome);
-    if (oldConfig.isNull()) {
-        qunsetenv("XDG_CONFIG_HOME");
-    } else {
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    }
     EXPECT_EQ(f.roots, (QList<int>{28, 41}));
-    EXPECT_EQ(f.messages, QStringList(QStringLiteral("此特殊文件夹不存在：") +
-                                      QFile::decodeName(f.folder.path(".config/autostart"))));
+    EXPECT_TRUE(f.messages.isEmpty());
+    // A place without a folder here is named.
+    f.commands.N10Click(&sendTo);
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].contains(QStringLiteral("“发送到”"))) << f.messages[0].toStdString();
+}
+
+TEST(SpecialCommands, AMissingFolderOfTheUserIsOfferedToBeMade) {
+    CommandsFixture f;
+    TemporaryHome home(f.folder);
+    QAction documents(QStringLiteral("我的文档"));
+    documents.setData(28);
+    QAction startup(QStringLiteral("启动"));
+    startup.setData(38);
+    const QString documentsPath = QFile::decodeName(f.folder.path("Documents"));
+    const QString autostartPath = QFile::decodeName(f.folder.path(".config/autostart"));
+    QStringList asked;
+    // Refused: nothing is made, nothing opened.
+    answerNextQuestion(QMessageBox::No, asked);
+    f.commands.N10Click(&documents);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(documentsPath)) << asked[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(documentsPath));
+    EXPECT_TRUE(f.roots.isEmpty());
+    // Accepted: the folder is made and opened.
+    for (QAction *item : {&documents, &startup}) {
+        answerNextQuestion(QMessageBox::Yes, asked);
+        f.commands.N10Click(item);
+    }
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(asked[2].contains(autostartPath)) << asked[2].toStdString();
+    EXPECT_TRUE(QFileInfo(documentsPath).isDir());
+    EXPECT_TRUE(QFileInfo(autostartPath).isDir());
+    EXPECT_EQ(f.roots, (QList<int>{28, 38}));
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(SpecialCommands, MissingToolsAreNamed) {
+    CommandsFixture f;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", f.folder.makeDir("empty-bin"));
+    f.commands.N23Click();
+    f.commands.N25Click();
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(f.messages.size(), 2);
+    EXPECT_TRUE(f.messages[0].contains(QStringLiteral("控制面板")));
+    EXPECT_TRUE(f.messages[0].contains(QStringLiteral("gnome-control-center")));
+    EXPECT_TRUE(f.messages[1].contains(QStringLiteral("系统搜索")));
 }
 
 } // namespace
