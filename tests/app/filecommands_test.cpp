@@ -1,11 +1,8 @@
 // The file commands in the real window: checks and refusals, the idle update pass, clipboard,
 // paste, delete to the trash, selection tools, folder size and the terminal's folder.
-#include "apptestsupport.h"
+#include "windowfixture.h"
 
-#include "app/mainwindow.h"
-#include "filelist/filecommands.h"
 #include "filelist/filelistmodel.h"
-#include "filelist/filelistview.h"
 #include "filelist/foldersizer.h"
 #include "filelist/inplacerename.h"
 #include "filelist/listcontextmenus.h"
@@ -39,24 +36,11 @@
 namespace {
 
 // A window showing a temporary folder, with the trash kept in that folder too.
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public WindowFixture {
 protected:
     void SetUp() override {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        window = std::make_unique<Tkezmainf>(program.path());
-        window->setErrorReporter([](const QString &) {});
-        list = window->fileList();
-        commands = window->fileCommands();
-        commands->setConfirm([this](const QString &question) {
-            questions << question;
-            return answer;
-        });
+        WindowFixture::SetUp();
         QGuiApplication::clipboard()->clear();
-    }
-    void TearDown() override {
-        window->setErrorReporter([](const QString &) {});
-        window.reset();
-        qunsetenv("XDG_DATA_HOME");
     }
 
     QString make(const QString &name, const QByteArray &bytes = {}) {
@@ -71,23 +55,12 @@ protected:
     }
     void show(const QString &path) {
         ASSERT_TRUE(window->setListRootPath(path));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !list->isEnumerating(); }, 5000));
+        waitListed();
     }
     // Re-reads the shown folder after file work and waits until the list has it.
     void reread() {
         list->rebuild(); // starts the listing at once
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !list->isEnumerating(); }, 5000));
-    }
-    int row(const QString &name) const {
-        for (int i = 0; i < list->itemCount(); ++i)
-            if (list->itemAt(i).displayName() == name)
-                return i;
-        return -1;
-    }
-    void select(const QStringList &names) {
-        list->clearSelection();
-        for (const QString &name : names)
-            list->selectItem(row(name));
+        waitListed();
     }
     // Runs the event loop until it has waited once (the update pass runs when it is idle).
     static bool eventually(const std::function<bool()> &condition) {
@@ -108,13 +81,6 @@ protected:
     }
     void trigger(const char *name) { window->findChild<QAction *>(name)->trigger(); }
     QString balloon() const { return window->lastBalloon().text; }
-
-    TempFolder program, data, folder;
-    std::unique_ptr<Tkezmainf> window;
-    FileListView *list = nullptr;
-    FileCommands *commands = nullptr;
-    QStringList questions;
-    bool answer = true;
 };
 
 TEST_F(CommandsTest, UpdatePassFollowsSelectionAndClipboard) {

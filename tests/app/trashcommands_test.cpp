@@ -1,9 +1,6 @@
 // 回收站 in the real window: 还原, 还原到…, cut and paste out of it, Delete and 清空回收站.
-#include "apptestsupport.h"
+#include "windowfixture.h"
 
-#include "app/mainwindow.h"
-#include "filelist/filecommands.h"
-#include "filelist/filelistview.h"
 #include "filelist/listcontextmenus.h"
 #include "filelist/trashcommands.h"
 #include "fileopsui/fileoperations.h"
@@ -22,25 +19,13 @@
 namespace {
 
 // A window whose home trash lies in a temporary XDG_DATA_HOME; items are trashed by gio.
-class TrashCommandsTest : public ::testing::Test {
+class TrashCommandsTest : public WindowFixture {
 public:
     void SetUp() override {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        window = std::make_unique<Tkezmainf>(program.path());
-        window->setErrorReporter([](const QString &) {});
-        list = window->fileList();
-        commands = window->fileCommands();
-        commands->setConfirm([this](const QString &question) {
-            questions << question;
-            return answer;
-        });
+        WindowFixture::SetUp();
         commands->trashCommands()->chooseFolder = [this](const QString &) {
             return QFile::encodeName(chosen.path());
         };
-    }
-    void TearDown() override {
-        window.reset();
-        qunsetenv("XDG_DATA_HOME");
     }
 
     QString trashed(const QString &name, const QByteArray &bytes) {
@@ -57,13 +42,10 @@ public:
     }
     void showTrash() {
         list->setRootFolder(ShellItem::rfBitBucket);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !list->isEnumerating(); }, 5000));
+        waitListed();
     }
     void select(const QString &name) {
-        list->clearSelection();
-        for (int i = 0; i < list->itemCount(); ++i)
-            if (list->itemAt(i).displayName() == name)
-                list->selectItem(i);
+        WindowFixture::select({name});
         ASSERT_EQ(list->selectedCount(), 1) << name.toStdString();
     }
     // Runs an entry of the right-click menu of the selection (or of the empty area).
@@ -85,12 +67,7 @@ public:
                                     QDir::NoDotAndDotDot);
     }
 
-    TempFolder program, data, folder, chosen;
-    std::unique_ptr<Tkezmainf> window;
-    FileListView *list = nullptr;
-    FileCommands *commands = nullptr;
-    QStringList questions;
-    bool answer = true;
+    TempFolder chosen;
 };
 
 struct OutOfTrashCase {
