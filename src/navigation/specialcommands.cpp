@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kBitError = 3;
-
 QByteArray resolvedLinkTarget(const ShellItem &link) {
     QByteArray target = link.linkTarget();
     if (target.startsWith("file://")) {
@@ -54,7 +52,7 @@ void SpecialCommands::N10Click(const QAction *item) {
     if (place.isFileSystem() && !(place.exists() && place.isFolder())) {
         m_host.showMessage(QString::fromUtf8(kezstr(KezStr::SpecialFolderMissing))
                                .replace(QLatin1String("%s"), QFile::decodeName(place.nativePath())),
-                           kBitError);
+                           UserMessage::Error);
         return;
     }
     m_host.setRootFolder(number);
@@ -81,7 +79,7 @@ void SpecialCommands::N26Click() {
         m_host.browseTo(QFile::encodeName(text));
         return;
     }
-    m_host.showMessage(QString::fromUtf8(kezstr(KezStr::ClipboardNoPath)), kBitError);
+    m_host.showMessage(QString::fromUtf8(kezstr(KezStr::ClipboardNoPath)), UserMessage::Error);
 }
 
 QByteArray SpecialCommands::desktopEntryWorkingDirectory(const QByteArray &desktopFile) {
