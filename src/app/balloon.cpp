@@ -18,29 +18,29 @@ QString cut(const QString &s, int max) {
     return s.left(n);
 }
 
-QIcon popupIcon(int kind) {
+QIcon popupIcon(UserMessage::Kind kind) {
     QStyle *style = QApplication::style();
     switch (kind) {
-    case bitInfo:
+    case UserMessage::Info:
         return style->standardIcon(QStyle::SP_MessageBoxInformation);
-    case bitWarning:
+    case UserMessage::Warning:
         return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case bitError:
+    case UserMessage::Error:
         return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    case bitCustom:
+    case UserMessage::Custom:
         return QApplication::windowIcon();
     default:
         return QIcon();
     }
 }
 
-QSystemTrayIcon::MessageIcon trayIcon(int kind) {
+QSystemTrayIcon::MessageIcon trayIcon(UserMessage::Kind kind) {
     switch (kind) {
-    case bitInfo:
+    case UserMessage::Info:
         return QSystemTrayIcon::Information;
-    case bitWarning:
+    case UserMessage::Warning:
         return QSystemTrayIcon::Warning;
-    case bitError:
+    case UserMessage::Error:
         return QSystemTrayIcon::Critical;
     default:
         return QSystemTrayIcon::NoIcon;
@@ -65,14 +65,15 @@ QWidget *Balloon::popup() const {
     return popup_;
 }
 
-void Balloon::show(const QString &title, const QString &text, int kind, QWidget *over) {
+void Balloon::show(const QString &title, const QString &text, UserMessage::Kind kind,
+                   QWidget *over) {
     const int serial = last_.serial + 1;
     last_ = {cut(title, kMaxTitleChars), cut(text, kMaxTextChars), kind, trayCanShowBalloon(),
              serial};
     if (last_.viaTray) {
         if (popup_)
             popup_->hide();
-        if (kind == bitCustom)
+        if (kind == UserMessage::Custom)
             tray_->showMessage(last_.title, last_.text, QApplication::windowIcon(), kDisplayMs);
         else
             tray_->showMessage(last_.title, last_.text, trayIcon(kind), kDisplayMs);

@@ -1,6 +1,8 @@
 // Balloon: the non-modal balloon messages at the tray icon, or an own pop-up without a tray.
 #pragma once
 
+#include "platform/usermessage.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,14 +11,11 @@ class QSystemTrayIcon;
 class QWidget;
 class BalloonPopup;
 
-// Icon kinds of a balloon message.
-enum BalloonKind { bitNone = 0, bitInfo = 1, bitWarning = 2, bitError = 3, bitCustom = 4 };
-
 // The last message shown, as it was shown (after cutting title and text).
 struct BalloonMessage {
     QString title;
     QString text;
-    int kind = bitNone;
+    UserMessage::Kind kind = UserMessage::None;
     bool viaTray = false; // false: shown by the own pop-up
     int serial = 0;       // counts messages shown, 0 before the first
 };
@@ -38,7 +37,8 @@ public:
     ~Balloon() override;
 
     // The own pop-up sits inside `over` (a top-level window) or else inside the anchor.
-    void show(const QString &title, const QString &text, int kind, QWidget *over = nullptr);
+    void show(const QString &title, const QString &text, UserMessage::Kind kind,
+              QWidget *over = nullptr);
     const BalloonMessage &lastMessage() const { return last_; }
     // The own pop-up, null until first needed.
     QWidget *popup() const;

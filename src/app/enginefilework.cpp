@@ -151,11 +151,7 @@ void EngineFileWork::create(NewKind kind, const QByteArray &folder, const QByteA
 }
 
 QString EngineFileWork::undoText() const {
-    // FileOperations words it as the menu item ("撤销 复制 3 项"); the list adds "撤销 " itself.
-    QString text = operations_->undoText();
-    if (text.startsWith(QStringLiteral("撤销 ")))
-        text.remove(0, 3);
-    return text;
+    return operations_->undoText();
 }
 
 void EngineFileWork::undo() {

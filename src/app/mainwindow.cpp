@@ -160,7 +160,8 @@ void Tkezmainf::buildWindow() {
     IconProvider::ensureIconTheme();
     MainMenu::build(this);
     fileOps_ = new FileOperations(this, fileops::TrashBin(), this);
-    fileOps_->setMessageSink([this](const QString &text, int kind) { kezshowmessage(text, kind); });
+    fileOps_->setMessageSink(
+        [this](const QString &text, UserMessage::Kind kind) { kezshowmessage(text, kind); });
     folderModel_ = new FolderTreeModel(this);
     history_ = new FolderHistory(this);
 
@@ -383,7 +384,7 @@ void Tkezmainf::populateSkinMenu() {
     }
 }
 
-void Tkezmainf::kezshowmessage(const QString &msgtext, int infotype, QWidget *over) {
+void Tkezmainf::kezshowmessage(const QString &msgtext, UserMessage::Kind infotype, QWidget *over) {
     balloon_->show(windowTitle(), msgtext, infotype, over);
 }
 

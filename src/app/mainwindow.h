@@ -3,6 +3,7 @@
 
 #include "app/balloon.h"
 #include "core/atomicfile.h"
+#include "platform/usermessage.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -71,9 +72,10 @@ public:
                        const QStringList &arguments = QStringList(), QWidget *parent = nullptr);
     ~Tkezmainf() override;
 
-    // Balloon message titled with the current caption; returns at once. infotype: BalloonKind.
+    // Balloon message titled with the current caption; returns at once. infotype: the message kind.
     // `over`: the top-level window the message belongs to, when not this one.
-    void kezshowmessage(const QString &msgtext, int infotype, QWidget *over = nullptr);
+    void kezshowmessage(const QString &msgtext, UserMessage::Kind infotype,
+                        QWidget *over = nullptr);
     const BalloonMessage &lastBalloon() const;
 
     // The program directory with its trailing separator.

@@ -99,7 +99,7 @@ void Tkezmainf::kezmenuoptopClick(bool onTop) {
         if (auto *item = findChild<QAction *>("kezmenuoptop"))
             item->setChecked(false);
         if (!toldNoKeepAbove_)
-            kezshowmessage(QString::fromUtf8(kezstr(KezStr::OnTopUnsupported)), bitInfo);
+            kezshowmessage(QString::fromUtf8(kezstr(KezStr::OnTopUnsupported)), UserMessage::Info);
         toldNoKeepAbove_ = true;
         return;
     }

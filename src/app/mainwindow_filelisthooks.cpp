@@ -48,7 +48,7 @@ QWidget *Tkezmainf::createFileListWidget() {
     connect(list_, &FileListView::viewChanged, listViewMenu_, &ListViewMenu::followCurrentStyle);
     // A double-clicked file that does not open is a refusal the user must see.
     connect(list_, &FileListView::openFailed, this,
-            [this](const QString &message) { kezshowmessage(message, bitError); });
+            [this](const QString &message) { kezshowmessage(message, UserMessage::Error); });
 
     listEvents_ = new FileListEvents(
         list_, [this](const QString &text) { setStatusText(text); }, this);
@@ -94,7 +94,9 @@ void Tkezmainf::createFileCommands() {
     parts.window = this;
     parts.list = list_;
     parts.work = fileWork_;
-    parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
+    parts.showMessage = [this](const QString &text, UserMessage::Kind kind) {
+        kezshowmessage(text, kind);
+    };
     parts.treeSelection = [this] { return folderTree_->currentFolder(); };
     parts.showProperties = [this](const QList<ShellItem> &items) {
         if (items.size() == 1)
@@ -107,7 +109,8 @@ void Tkezmainf::createFileCommands() {
         this, list_, [this] { listViewMenu_->followCurrentStyle(); }, this);
 
     auto *tools = new SelectionTools(
-        list_, [this](const QString &text, int kind) { kezshowmessage(text, kind); }, this);
+        list_, [this](const QString &text, UserMessage::Kind kind) { kezshowmessage(text, kind); },
+        this);
     auto bind = [this](const char *name, auto handler) {
         if (auto *item = findChild<QAction *>(QLatin1String(name)))
             connect(item, &QAction::triggered, this, handler);
@@ -123,7 +126,8 @@ void Tkezmainf::createFileCommands() {
     bind("kezactrename", [this] {
         Tkezrenamef::kezactrenameExecute(
             list_, fileWork_, findChild<QAction *>("kezmenushowext")->isChecked(),
-            [this](const QString &text, int kind) { kezshowmessage(text, kind); }, this);
+            [this](const QString &text, UserMessage::Kind kind) { kezshowmessage(text, kind); },
+            this);
     });
 
     createDropTargets();
@@ -178,7 +182,7 @@ int Tkezmainf::viewCode() const {
 void Tkezmainf::createDropTargets() {
     auto *drops = new ListDragDrop(list_, fileWork_, this);
     connect(drops, &ListDragDrop::refused, this,
-            [this](const QString &text) { kezshowmessage(text, balloonkind::kError); });
+            [this](const QString &text) { kezshowmessage(text, UserMessage::Error); });
     auto fileSystemPath = [](const ShellItem &item) {
         return item.isFileSystem() && item.isFolder() ? item.nativePath() : QByteArray();
     };

@@ -39,7 +39,9 @@ void Tkezmainf::createNavigator() {
     parts.drives = driveBar_;
     parts.panel = findChild<QWidget *>("kezPanel");
     parts.history = history_;
-    parts.showMessage = [this](const QString &text, int kind) { kezshowmessage(text, kind); };
+    parts.showMessage = [this](const QString &text, UserMessage::Kind kind) {
+        kezshowmessage(text, kind);
+    };
     parts.setStatusText = [this](const QString &text) { setStatusText(text); };
     navigator_ = new Navigator(parts, this);
     // A job's end changes the free space the address box shows for a volume root.
@@ -111,7 +113,7 @@ bool Tkezmainf::openGivenPath(const QByteArray &path) {
     }
     const QString shown =
         path.isEmpty() ? QStringLiteral("（不是本机路径）") : DisplayName::fromPath(path);
-    kezshowmessage(QStringLiteral("找不到此位置：%1").arg(shown), balloonkind::kError);
+    kezshowmessage(QStringLiteral("找不到此位置：%1").arg(shown), UserMessage::Error);
     return false;
 }
 

@@ -21,7 +21,7 @@ void Tkezmainf::kezbtnsearchClick() {
     WindowTranslucency *translucency = WindowTranslucency::attach(form);
     form->setOpacitySetter([translucency](double opacity) { translucency->setOpacity(opacity); });
     QPointer<QWidget> over(form);
-    const auto showOverForm = [this, over](const QString &text, int kind) {
+    const auto showOverForm = [this, over](const QString &text, UserMessage::Kind kind) {
         kezshowmessage(text, kind, over);
     };
     form->setMessageSink(showOverForm);

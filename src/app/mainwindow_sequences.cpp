@@ -44,9 +44,6 @@ QString fromUtf8(const std::string &s) {
     return QString::fromStdString(s);
 }
 
-// Icon kind of the balloon that reports a refused state file.
-constexpr int kBitError = 3;
-
 bool isUsable(AtomicFile::Status status) {
     return status == AtomicFile::Status::Read || status == AtomicFile::Status::Missing;
 }
@@ -141,8 +138,9 @@ void Tkezmainf::runCreationSequence() {
     }
     // Shown once the message loop runs, so the balloon appears over the shown window.
     if (!refusals.isEmpty())
-        QTimer::singleShot(0, this,
-                           [this, text = refusals.join('\n')] { kezshowmessage(text, kBitError); });
+        QTimer::singleShot(0, this, [this, text = refusals.join('\n')] {
+            kezshowmessage(text, UserMessage::Error);
+        });
     // 22. The desktop hands folders to any file manager it starts, so the argument counts
     // whether or not this one is the folder handler; a path that does not exist leaves the
     // saved tabs' folder, with a balloon once the window shows.

@@ -52,7 +52,8 @@ FileCommands::FileCommands(const Parts &parts, QObject *parent)
     : QObject(parent), parts_(parts), list_(parts.list) {
     rename_ = new InPlaceRename(
         parts_.list, parts_.work,
-        [this](const QString &message, int kind) { showMessage(message, kind); }, this);
+        [this](const QString &message, UserMessage::Kind kind) { showMessage(message, kind); },
+        this);
     trash_ = new TrashCommands(
         parts_.window, parts_.list, parts_.work,
         [this](const QString &question) { return ask(question); }, this);
@@ -89,7 +90,7 @@ void FileCommands::triggerAction(const char *name) {
         action->trigger();
 }
 
-void FileCommands::showMessage(const QString &message, int kind) const {
+void FileCommands::showMessage(const QString &message, UserMessage::Kind kind) const {
     if (parts_.showMessage)
         parts_.showMessage(message, kind);
 }
@@ -116,7 +117,7 @@ void FileCommands::kezactcopyExecute() {
     if (list_->selectedCount() == 0)
         return;
     if (!list_->firstSelectedItem().canCopy()) {
-        showMessage(text(KezStr::CannotCopy), balloonkind::kError);
+        showMessage(text(KezStr::CannotCopy), UserMessage::Error);
         return;
     }
     copyToClipboard();
@@ -126,7 +127,7 @@ void FileCommands::kezactcutExecute() {
     if (list_->selectedCount() == 0)
         return;
     if (!list_->firstSelectedItem().canMove()) {
-        showMessage(text(KezStr::CannotMove), balloonkind::kError);
+        showMessage(text(KezStr::CannotMove), UserMessage::Error);
         return;
     }
     cutToClipboard();
@@ -217,7 +218,7 @@ void FileCommands::pasteFromClipboard(const ShellItem &folder) {
         return;
     const QByteArray target = pasteTarget(folder);
     if (target.isEmpty()) {
-        showMessage(text(KezStr::CannotPasteHere), balloonkind::kError);
+        showMessage(text(KezStr::CannotPasteHere), UserMessage::Error);
         return;
     }
     if (refusePastedNames(contents))
@@ -239,7 +240,7 @@ void FileCommands::pasteAsShortcut(const ShellItem &folder) {
         return;
     const QByteArray target = pasteTarget(folder);
     if (target.isEmpty()) {
-        showMessage(text(KezStr::CannotPasteHere), balloonkind::kError);
+        showMessage(text(KezStr::CannotPasteHere), UserMessage::Error);
         return;
     }
     if (refusePastedNames(contents))
@@ -251,7 +252,7 @@ void FileCommands::pasteAsShortcut(const ShellItem &folder) {
 bool FileCommands::refusePastedNames(const FileClipboard::Contents &contents) const {
     const QString refusal = FileClipboard::refusedItemsText(contents.paths);
     if (!refusal.isEmpty())
-        showMessage(QStringLiteral("无法粘贴：") + refusal, balloonkind::kError);
+        showMessage(QStringLiteral("无法粘贴：") + refusal, UserMessage::Error);
     return !refusal.isEmpty();
 }
 
@@ -265,7 +266,7 @@ void FileCommands::selectedFilesDelete(bool permanent) {
         items.isEmpty() || std::any_of(items.cbegin(), items.cend(),
                                        [](const ShellItem &item) { return !item.canDelete(); });
     if (refused) {
-        showMessage(text(KezStr::CannotDelete), balloonkind::kError);
+        showMessage(text(KezStr::CannotDelete), UserMessage::Error);
         return;
     }
     // What 回收站 shows is in a trash already: deleting it there is for good.

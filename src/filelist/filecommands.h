@@ -3,6 +3,7 @@
 
 #include "platform/fileclipboard.h"
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,7 +33,7 @@ public:
         QWidget *window = nullptr; // holds the actions and menu items by object name
         FileListView *list = nullptr;
         FileWork *work = nullptr;
-        std::function<void(const QString &text, int infoType)> showMessage;
+        UserMessageSink showMessage;
         // A yes/no question; true for yes. Default: a question box over the window.
         std::function<bool(const QString &question)> confirm;
         // Opens the properties of the selected items (one or several). Default: nothing.
@@ -111,16 +112,10 @@ private:
     void trashItems(const QList<ShellItem> &items);
     void deleteItems(const QList<ShellItem> &items);
     bool ask(const QString &question) const;
-    void showMessage(const QString &text, int kind) const;
+    void showMessage(const QString &text, UserMessage::Kind kind) const;
 
     Parts parts_;
     QPointer<FileListView> list_;
     InPlaceRename *rename_ = nullptr;
     TrashCommands *trash_ = nullptr;
 };
-
-// Message kinds of kezshowmessage.
-namespace balloonkind {
-inline constexpr int kWarning = 2;
-inline constexpr int kError = 3;
-} // namespace balloonkind

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
-InPlaceRename::InPlaceRename(FileListView *list, FileWork *work,
-                             std::function<void(const QString &, int)> showMessage, QObject *parent)
+InPlaceRename::InPlaceRename(FileListView *list, FileWork *work, UserMessageSink showMessage,
+                             QObject *parent)
     : QObject(parent), list_(list), work_(work), showMessage_(std::move(showMessage)) {
     connect(list, &FileListView::rootChanged, this, [this] {
         cancel();
@@ -127,7 +127,7 @@ void InPlaceRename::commit() {
         return;
     }
     if (const QString why = refusal(newName); !why.isEmpty()) {
-        showMessage_(why, balloonkind::kError);
+        showMessage_(why, UserMessage::Error);
         editor_->setFocus();
         return;
     }
@@ -137,7 +137,7 @@ void InPlaceRename::commit() {
     work_->rename(item_.nativePath(), newName, [this, editor, newPath](const QString &error) {
         committing_ = false;
         if (!error.isEmpty()) {
-            showMessage_(error, balloonkind::kError);
+            showMessage_(error, UserMessage::Error);
             if (editor)
                 editor->setFocus();
             return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,8 +24,8 @@ class QLineEdit;
 class InPlaceRename : public QObject {
     Q_OBJECT
 public:
-    InPlaceRename(FileListView *list, FileWork *work,
-                  std::function<void(const QString &, int)> showMessage, QObject *parent = nullptr);
+    InPlaceRename(FileListView *list, FileWork *work, UserMessageSink showMessage,
+                  QObject *parent = nullptr);
     ~InPlaceRename() override;
 
     // Opens the editor over the item at list index `row`; false when it has no cell shown.
@@ -58,7 +59,7 @@ private:
 
     QPointer<FileListView> list_;
     FileWork *work_;
-    std::function<void(const QString &, int)> showMessage_;
+    UserMessageSink showMessage_;
     QLineEdit *editor_ = nullptr;
     ShellItem item_;
     bool committing_ = false;

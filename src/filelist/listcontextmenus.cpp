@@ -12,6 +12,7 @@
 #include "platform/desktopapps.h"
 #include "platform/fileclipboard.h"
 #include "platform/specialfolders.h"
+#include "platform/usermessage.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -172,7 +173,7 @@ void ListContextMenus::createNewItem(int kind, const QByteArray &templatePath) {
                                   if (created.isEmpty()) {
                                       if (!error.isEmpty())
                                           self->commands_->parts().showMessage(error,
-                                                                               balloonkind::kError);
+                                                                               UserMessage::Error);
                                       return;
                                   }
                                   self->list_->rebuild();

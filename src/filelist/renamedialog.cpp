@@ -65,19 +65,19 @@ QPair<QString, QString> Tkezrenamef::splitName(const ShellItem &item) {
 }
 
 Tkezrenamef *Tkezrenamef::kezactrenameExecute(FileListView *list, FileWork *work,
-                                              bool showExtensions, const ShowMessage &showMessage,
-                                              QWidget *owner) {
+                                              bool showExtensions,
+                                              const UserMessageSink &showMessage, QWidget *owner) {
     const ShellItem first = list->firstSelectedItem();
     if (!first.isValid())
         return nullptr;
     if (!first.canRename()) {
-        showMessage(QString::fromUtf8(kezstr(KezStr::CannotRename)), balloonkind::kError);
+        showMessage(QString::fromUtf8(kezstr(KezStr::CannotRename)), UserMessage::Error);
         return nullptr;
     }
     auto *dialog = new Tkezrenamef(list, work, showMessage, owner);
     g_reference = dialog;
     if (!showExtensions)
-        showMessage(QString::fromUtf8(kezstr(KezStr::ExtensionsHidden)), balloonkind::kWarning);
+        showMessage(QString::fromUtf8(kezstr(KezStr::ExtensionsHidden)), UserMessage::Warning);
     dialog->show();
     dialog->FormShow();
     if (!showExtensions) {
@@ -87,7 +87,7 @@ Tkezrenamef *Tkezrenamef::kezactrenameExecute(FileListView *list, FileWork *work
     return dialog;
 }
 
-Tkezrenamef::Tkezrenamef(FileListView *list, FileWork *work, ShowMessage showMessage,
+Tkezrenamef::Tkezrenamef(FileListView *list, FileWork *work, UserMessageSink showMessage,
                          QWidget *owner)
     : QDialog(nullptr), list_(list), work_(work), showMessage_(std::move(showMessage)) {
     setObjectName(QStringLiteral("kezrenamef"));
@@ -190,14 +190,14 @@ void Tkezrenamef::kezbtnokClick() {
             // Refused as the in-place editor refuses, and open with the typed name to mend it.
             if (const QString why = renamecheck::refusal(item_, name); !why.isEmpty()) {
                 if (showMessage_)
-                    showMessage_(why, balloonkind::kError);
+                    showMessage_(why, UserMessage::Error);
                 keznewnameedt_->setFocus();
                 return;
             }
-            ShowMessage show = showMessage_;
+            UserMessageSink show = showMessage_;
             work_->rename(item_.nativePath(), name, [show](const QString &error) {
                 if (!error.isEmpty() && show)
-                    show(error, balloonkind::kError);
+                    show(error, UserMessage::Error);
             });
         }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -28,13 +29,11 @@ class QPushButton;
 class Tkezrenamef : public QDialog {
     Q_OBJECT
 public:
-    using ShowMessage = std::function<void(const QString &text, int infoType)>;
-
     // kezactrenameExecute: refuses with a balloon when the first selected item may not be
     // renamed (no dialog); otherwise opens a dialog centred on `owner`. With extensions
     // hidden (`showExtensions` false) it warns and opens with the extension locked.
     static Tkezrenamef *kezactrenameExecute(FileListView *list, FileWork *work, bool showExtensions,
-                                            const ShowMessage &showMessage,
+                                            const UserMessageSink &showMessage,
                                             QWidget *owner = nullptr);
     // The most recently created dialog (null once it closed).
     static Tkezrenamef *reference();
@@ -56,14 +55,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Tkezrenamef(FileListView *list, FileWork *work, ShowMessage showMessage, QWidget *owner);
+    Tkezrenamef(FileListView *list, FileWork *work, UserMessageSink showMessage, QWidget *owner);
     void FormShow();
     void kezckrenameextClick();
     void kezbtnokClick();
 
     QPointer<FileListView> list_;
     FileWork *work_;
-    ShowMessage showMessage_;
+    UserMessageSink showMessage_;
     ShellItem item_;
     QLabel *sLabel1_;
     QLineEdit *keznewnameedt_;

@@ -66,16 +66,14 @@ private:
 
 } // namespace
 
-SelectionTools::SelectionTools(FileListView *list,
-                               std::function<void(const QString &, int)> showMessage,
-                               QObject *parent)
+SelectionTools::SelectionTools(FileListView *list, UserMessageSink showMessage, QObject *parent)
     : QObject(parent), list_(list), showMessage_(std::move(showMessage)) {}
 
 bool SelectionTools::warnWhenNothingSelected() {
     if (list_->selectionModel()->hasSelection())
         return false;
     if (showMessage_)
-        showMessage_(QString::fromUtf8(kezstr(KezStr::SelectOneFirst)), balloonkind::kWarning);
+        showMessage_(QString::fromUtf8(kezstr(KezStr::SelectOneFirst)), UserMessage::Warning);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // SelectionTools: select all, invert, select the same type, copy the selected names.
 #pragma once
 
+#include "platform/usermessage.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -16,8 +18,7 @@ class FileListView;
 class SelectionTools : public QObject {
     Q_OBJECT
 public:
-    SelectionTools(FileListView *list, std::function<void(const QString &, int)> showMessage,
-                   QObject *parent = nullptr);
+    SelectionTools(FileListView *list, UserMessageSink showMessage, QObject *parent = nullptr);
 
     void kezmenuselallClick();
     void kezmenuselallelseClick();
@@ -33,5 +34,5 @@ private:
     bool warnWhenNothingSelected();
 
     QPointer<FileListView> list_;
-    std::function<void(const QString &, int)> showMessage_;
+    UserMessageSink showMessage_;
 };

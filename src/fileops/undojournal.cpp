@@ -15,11 +15,11 @@ bool UndoJournal::canUndo() const {
     return !entries_.empty();
 }
 
-std::string UndoJournal::undoText() const {
+std::optional<UndoJournal::Head> UndoJournal::head() const {
     std::lock_guard lock(mutex_);
     if (entries_.empty())
-        return {};
-    return std::string("撤销 ") + operationText(entries_.back().done);
+        return std::nullopt;
+    return Head{entries_.back().jobId, entries_.back().done};
 }
 
 std::optional<UndoEntry> UndoJournal::takeLast(JobId expected) {

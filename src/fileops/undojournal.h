@@ -33,8 +33,14 @@ public:
 
     void record(UndoEntry entry);
     bool canUndo() const;
-    // The menu text for the last entry, e.g. "撤销 复制"; empty when nothing can be undone.
-    std::string undoText() const;
+    // What the last entry undoes: its job and what that job did. Read in one step so the two
+    // belong to the same entry while other jobs record.
+    struct Head {
+        JobId jobId = 0;
+        Operation done = Operation::Copy;
+    };
+    // Empty when nothing can be undone.
+    std::optional<Head> head() const;
     // Removes and returns the last entry (JobQueue::undoLast submits it as a job); with
     // `expected` not 0, only when the last entry undoes that job.
     std::optional<UndoEntry> takeLast(JobId expected = 0);

@@ -214,7 +214,6 @@ JobId FileOperations::undo() {
         return 0;
     // The undo job's spec is only known inside the queue; its row shows it once it reports.
     const JobId id = queue_->undoLast(undone);
-    followJournal(nullptr);
     if (id != 0) {
         jobs_[id] = {Operation::Move, 0};
         emit undoChanged();
@@ -227,25 +226,23 @@ bool FileOperations::canUndo() const {
 }
 
 QString FileOperations::undoText() const {
-    QString text = QString::fromStdString(queue_->journal().undoText());
-    if (!text.isEmpty() && !undoItems_.empty() && undoItems_.back() > 0)
-        text += QStringLiteral(" %1 项").arg(undoItems_.back());
+    const std::optional<fileops::UndoJournal::Head> head = queue_->journal().head();
+    if (!head)
+        return {};
+    QString text = QString::fromUtf8(fileops::operationText(head->done));
+    // The entry is found by its job: entries of two jobs of the same kind read alike.
+    if (const auto it = undoItems_.find(head->jobId); it != undoItems_.end())
+        text += QStringLiteral(" %1 项").arg(it->second);
     return text;
 }
 
-void FileOperations::followJournal(const fileops::JobResult *ended) {
-    const std::size_t entries = queue_->journal().size();
-    if (ended && entries == undoItems_.size() + 1) {
-        // Another job may have recorded the entry first (jobs end on several threads): the
-        // count is only trusted when the newest entry undoes this job's kind of operation.
-        const bool mine = queue_->journal().undoText() ==
-                          std::string("撤销 ") + fileops::operationText(ended->operation);
-        undoItems_.push_back(mine ? ended->created.size() : 0);
-    }
-    while (undoItems_.size() > entries) // taken by undo (newest) or dropped as too old
-        ended ? undoItems_.pop_front() : undoItems_.pop_back();
-    while (undoItems_.size() < entries) // entries this object did not see recorded
-        undoItems_.push_front(0);
+void FileOperations::noteUndoItems(const fileops::JobResult &ended) {
+    if (ended.created.empty())
+        return;
+    undoItems_[ended.id] = ended.created.size();
+    // The journal keeps only its newest entries, so the oldest counts go (job ids grow).
+    while (undoItems_.size() > fileops::UndoJournal::MaxEntries)
+        undoItems_.erase(undoItems_.begin());
 }
 
 void FileOperations::pause(JobId id) {
@@ -282,7 +279,7 @@ void FileOperations::releaseWindows() {
         ownWindow(dialog_);
 }
 
-void FileOperations::setMessageSink(MessageSink sink) {
+void FileOperations::setMessageSink(UserMessageSink sink) {
     sink_ = std::move(sink);
 }
 
@@ -335,8 +332,8 @@ void FileOperations::onJobEnded(const fileops::JobResult &result) {
         dialog->deleteLater();
         showNextQuestion();
     }
-    followJournal(&result);
-    int kind = 0;
+    noteUndoItems(result);
+    UserMessage::Kind kind = UserMessage::None;
     const QString text = endMessage(result, &kind);
     if (!text.isEmpty() && sink_)
         sink_(text, kind);
@@ -355,22 +352,22 @@ static QString keptAsideText(const fileops::JobResult &result) {
         .arg(paths.join(QStringLiteral("、")));
 }
 
-QString FileOperations::endMessage(const fileops::JobResult &result, int *kind) {
+QString FileOperations::endMessage(const fileops::JobResult &result, UserMessage::Kind *kind) {
     const QString kept = keptAsideText(result);
     QString text = outcomeMessage(result, kind);
     if (kept.isEmpty())
         return text;
     if (kind && text.isEmpty())
-        *kind = kMessageWarning;
+        *kind = UserMessage::Warning;
     return text.isEmpty() ? kept : text + kept;
 }
 
-QString FileOperations::outcomeMessage(const fileops::JobResult &result, int *kind) {
+QString FileOperations::outcomeMessage(const fileops::JobResult &result, UserMessage::Kind *kind) {
     const QString verb = QString::fromUtf8(fileops::operationText(result.operation));
     const QString reason = QString::fromStdString(result.message);
     if (result.outcome == fileops::JobOutcome::Failed) {
         if (kind)
-            *kind = kMessageError;
+            *kind = UserMessage::Error;
         QString text = QStringLiteral("%1未能完成").arg(verb);
         if (!reason.isEmpty())
             text += QStringLiteral("：%1").arg(reason);
@@ -379,7 +376,7 @@ QString FileOperations::outcomeMessage(const fileops::JobResult &result, int *ki
     if (result.itemsSkipped == 0 && result.itemsFailed == 0)
         return {};
     if (kind)
-        *kind = result.itemsFailed > 0 ? kMessageError : kMessageWarning;
+        *kind = result.itemsFailed > 0 ? UserMessage::Error : UserMessage::Warning;
     QStringList parts;
     if (result.itemsSkipped > 0)
         parts << QStringLiteral("跳过了 %1 项").arg(result.itemsSkipped);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fileops/jobqueue.h"
+#include "platform/usermessage.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -38,11 +39,6 @@ class FileOperations : public QObject {
     Q_OBJECT
 public:
     using Paths = QList<QByteArray>;
-    // Receives the end-of-job reports; `kind` is kezshowmessage's icon kind.
-    using MessageSink = std::function<void(const QString &text, int kind)>;
-    // Icon kinds of kezshowmessage used here.
-    static constexpr int kMessageWarning = 2;
-    static constexpr int kMessageError = 3;
 
     // `windowParent` (may be null) owns the dialogs and the progress window, which stay above
     // it. `trash` chooses the trash folders (tests pass their own).
@@ -86,7 +82,8 @@ public:
     // the confirmation (see setConfirm); 0 and the entry kept when the user says no.
     fileops::JobId undo();
     bool canUndo() const;
-    // The menu text of undo, e.g. "撤销 复制 3 项"; empty when there is nothing to undo.
+    // What undo() would undo, e.g. "复制 3 项" (the menu adds "撤销 "); empty when there is
+    // nothing to undo.
     QString undoText() const;
 
     void pause(fileops::JobId id);
@@ -98,7 +95,7 @@ public:
     // dialogs become windows of their own (kept where they are), and later dialogs too.
     void releaseWindows();
 
-    void setMessageSink(MessageSink sink);
+    void setMessageSink(UserMessageSink sink);
     // A yes/no question; true for yes. Default: a question box over the window parent.
     using Confirm = std::function<bool(const QString &question)>;
     void setConfirm(Confirm confirm);
@@ -106,7 +103,7 @@ public:
     static QString changedUndoQuestion(const std::vector<std::string> &paths);
     // The balloon text for a job's end, empty when there is nothing to tell (all done, or
     // cancelled by the user); `kind` gets the icon kind.
-    static QString endMessage(const fileops::JobResult &result, int *kind = nullptr);
+    static QString endMessage(const fileops::JobResult &result, UserMessage::Kind *kind = nullptr);
 
     fileops::JobQueue &queue() { return *queue_; }
     ProgressWindow *progressWindow() const { return progress_; }
@@ -137,7 +134,7 @@ private:
     void questionAnswered();
     static fileops::JobId questionJob(const Question &question);
     // endMessage's text of the outcome, counts and reason.
-    static QString outcomeMessage(const fileops::JobResult &result, int *kind);
+    static QString outcomeMessage(const fileops::JobResult &result, UserMessage::Kind *kind);
     void addProgressRow(fileops::JobId id, const fileops::JobSpec &spec);
 
     QPointer<QWidget> windowParent_;
@@ -148,11 +145,12 @@ private:
     std::deque<Question> questions_;
     QPointer<QDialog> dialog_;
     fileops::JobId dialogJob_ = 0;
-    MessageSink sink_;
+    UserMessageSink sink_;
     Confirm confirm_;
-    void followJournal(const fileops::JobResult *ended);
+    // Keeps the item count of a job that made items, for the undo text of its entry.
+    void noteUndoItems(const fileops::JobResult &ended);
     bool confirmed(const QString &question);
-    // Item counts of the journal's entries, oldest first, for the undo text; 0 where unknown.
-    // Kept in step with the journal's size as jobs end and undo takes entries.
-    std::deque<std::size_t> undoItems_;
+    // Top-level item counts of the last jobs that made items, by job, for the undo text; a
+    // journal entry of a job not listed here (not started here) reads without a count.
+    std::map<fileops::JobId, std::size_t> undoItems_;
 };

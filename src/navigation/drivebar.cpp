@@ -4,6 +4,7 @@
 #include "navigation/flowlayout.h"
 #include "navigation/navigationimages.h"
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 #include "platform/volumesource.h"
 #include "platform/volumeunmount.h"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr const char *kImageProperty = "kezImageIndex";
 constexpr const char *kRootProperty = "kezRootPath";
 constexpr const char *kDeviceProperty = "kezDevice";
-// The balloon kind of an error message (kezshowmessage's information types).
-constexpr int kErrorMessage = 3;
 // The bar's height with one row of buttons.
 constexpr int kRowHeight = 23;
 
@@ -196,7 +195,7 @@ void DriveBar::unmount(QToolButton *button, bool eject) {
         rootPathOf(button), button->property(kDeviceProperty).toByteArray(), eject, this);
     connect(job, &VolumeUnmount::finished, this, [this, target](bool ok, const QString &message) {
         if (!ok) {
-            emit messageRequested(message, kErrorMessage);
+            emit messageRequested(message, UserMessage::Error);
             return;
         }
         // Removable buttons follow the mount table; a fixed volume's button goes by hand,

@@ -53,7 +53,7 @@ signals:
     // The context menu asked to open a volume in a new tab, or for its properties.
     void openInNewTabRequested(const QByteArray &path);
     void propertiesRequested(const QByteArray &path);
-    // Something to tell the user (an unmount failed); `infoType` is a balloon kind.
+    // Something to tell the user (an unmount failed); `infoType` is a UserMessage::Kind.
     void messageRequested(const QString &text, int infoType);
 
 private:

@@ -83,7 +83,9 @@ void Navigator::connectViews() {
                     &TabRow::openInNewTab);
         if (m_parts.showMessage)
             connect(m_parts.drives, &DriveBar::messageRequested, this,
-                    [this](const QString &text, int kind) { m_parts.showMessage(text, kind); });
+                    [this](const QString &text, int kind) {
+                        m_parts.showMessage(text, static_cast<UserMessage::Kind>(kind));
+                    });
     }
     if (m_parts.tabs) {
         TabRow::Host host;

@@ -4,6 +4,7 @@
 
 #include "core/pagingarithmetic.h"
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,7 +42,7 @@ public:
         DriveBar *drives = nullptr;
         QWidget *panel = nullptr;         // kezPanel, the gesture source
         FolderHistory *history = nullptr; // made by the navigator when not given
-        std::function<void(const QString &text, int infoType)> showMessage;
+        UserMessageSink showMessage;
         std::function<void(const QString &text)> setStatusText;
     };
 

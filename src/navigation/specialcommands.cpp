@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kBitError = 3;
-
 QByteArray resolvedLinkTarget(const ShellItem &link) {
     QByteArray target = link.linkTarget();
     if (target.startsWith("file://")) {
@@ -54,7 +52,7 @@ void SpecialCommands::N10Click(const QAction *item) {
         // A place this desktop has no folder for (发送到): said, not silently ignored.
         m_host.showMessage(
             QStringLiteral("“%1”在本系统中没有对应的文件夹。").arg(item->text().remove('&')),
-            kBitError);
+            UserMessage::Error);
         return;
     }
     // A desktop may lack a folder (no documents folder, no autostart yet): one of the user's
@@ -73,7 +71,7 @@ bool SpecialCommands::createMissingFolder(const QByteArray &path) {
     if (!ours) {
         m_host.showMessage(QString::fromUtf8(kezstr(KezStr::SpecialFolderMissing))
                                .replace(QLatin1String("%s"), shown),
-                           kBitError);
+                           UserMessage::Error);
         return false;
     }
     const auto answer = QMessageBox::question(
@@ -84,7 +82,7 @@ bool SpecialCommands::createMissingFolder(const QByteArray &path) {
         return false;
     }
     if (!QDir().mkpath(shown)) {
-        m_host.showMessage(QStringLiteral("无法创建文件夹：%1").arg(shown), kBitError);
+        m_host.showMessage(QStringLiteral("无法创建文件夹：%1").arg(shown), UserMessage::Error);
         return false;
     }
     return true;
@@ -95,7 +93,7 @@ void SpecialCommands::N23Click() {
         m_host.showMessage(
             QStringLiteral("找不到系统设置程序（%1），无法打开控制面板。")
                 .arg(ToolLauncher::controlPanelCandidates().join(QStringLiteral("、"))),
-            kBitError);
+            UserMessage::Error);
     }
 }
 
@@ -109,7 +107,7 @@ void SpecialCommands::N25Click() {
         m_host.showMessage(
             QStringLiteral("找不到系统搜索程序（%1），无法打开系统搜索。")
                 .arg(ToolLauncher::systemSearchCandidates().join(QStringLiteral("、"))),
-            kBitError);
+            UserMessage::Error);
     }
 }
 
@@ -121,7 +119,7 @@ void SpecialCommands::N26Click() {
         m_host.browseTo(QFile::encodeName(text));
         return;
     }
-    m_host.showMessage(QString::fromUtf8(kezstr(KezStr::ClipboardNoPath)), kBitError);
+    m_host.showMessage(QString::fromUtf8(kezstr(KezStr::ClipboardNoPath)), UserMessage::Error);
 }
 
 QByteArray SpecialCommands::desktopEntryWorkingDirectory(const QByteArray &desktopFile) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 
 #include <QObject>
 
@@ -24,7 +25,7 @@ public:
         std::function<void(int rootFolderNumber)> setRootFolder;
         std::function<void(const QByteArray &path)> browseTo; // ignores non-directories
         std::function<ShellItem()> firstSelected;             // invalid without a selection
-        std::function<void(const QString &text, int infoType)> showMessage;
+        UserMessageSink showMessage;
         std::function<QWidget *()> dialogParent;
     };
 

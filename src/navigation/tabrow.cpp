@@ -15,10 +15,6 @@
 
 namespace {
 
-// Icon kinds of the balloon messages.
-constexpr int kBitWarning = 2;
-constexpr int kBitError = 3;
-
 QString kezText(KezStr id) {
     return QString::fromUtf8(kezstr(id));
 }
@@ -120,12 +116,12 @@ void TabRow::kezmenuaddtab1Click() {
     }
     const QList<Candidate> selected = m_host.selectedItems();
     if (selected.isEmpty()) {
-        m_host.showMessage(kezText(KezStr::TabSelectFolders), kBitWarning);
+        m_host.showMessage(kezText(KezStr::TabSelectFolders), UserMessage::Warning);
         return;
     }
     for (const Candidate &item : selected) {
         if (!item.isFolder) {
-            m_host.showMessage(kezText(KezStr::TabFoldersOnly), kBitError);
+            m_host.showMessage(kezText(KezStr::TabFoldersOnly), UserMessage::Error);
             continue;
         }
         try {
@@ -133,7 +129,7 @@ void TabRow::kezmenuaddtab1Click() {
         } catch (const SettingsWriteError &error) {
             // The entry could not be stored: nothing of this item is added, and the items after
             // it are left alone so the tabs on screen never differ from the file.
-            m_host.showMessage(QString::fromStdString(error.what()), kBitError);
+            m_host.showMessage(QString::fromStdString(error.what()), UserMessage::Error);
             return;
         }
     }
@@ -142,7 +138,7 @@ void TabRow::kezmenuaddtab1Click() {
 void TabRow::addFolder(const QByteArray &path, const QByteArray &shownCaption) {
     std::string caption;
     if (TabCaption::fromPath(toStd(path), caption) != TabCaption::Outcome::Ok) {
-        m_host.showMessage(kezText(KezStr::TabNoSpecialFolder), kBitError);
+        m_host.showMessage(kezText(KezStr::TabNoSpecialFolder), UserMessage::Error);
         return;
     }
     if (!shownCaption.isEmpty()) {
@@ -189,7 +185,7 @@ void TabRow::kezTabControlChange(int index) {
         m_host.browseTo(path);
         return;
     }
-    m_host.showMessage(kezText(KezStr::TabFolderMissing), kBitError);
+    m_host.showMessage(kezText(KezStr::TabFolderMissing), UserMessage::Error);
 }
 
 void TabRow::kezTabControl2MouseUp(Qt::MouseButton button, const QPoint &position) {

@@ -1,6 +1,8 @@
 // TabRow: the saved folder tabs above the file list ("kezTabControl") and their storage.
 #pragma once
 
+#include "platform/usermessage.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QWidget>
@@ -40,7 +42,7 @@ public:
         std::function<QList<Candidate>()> selectedItems;
         std::function<void(const QByteArray &path)> browseTo; // ignores non-directories
         std::function<QByteArray()> currentFolderPath;        // empty for a virtual place
-        std::function<void(const QString &text, int infoType)> showMessage;
+        UserMessageSink showMessage;
         // Asks before a tab is deleted; true for OK. Defaults to a modal question box.
         std::function<bool(const QString &text)> confirmDelete;
         // Puts the list in a tab's sort order when the tab is chosen.

@@ -7,6 +7,7 @@
 #include "filelist/listrules.h"
 #include "platform/displayname.h"
 #include "platform/editedname.h"
+#include "platform/usermessage.h"
 #include "searchui/searchresultmodel.h"
 #include "searchui/searchresultview.h"
 
@@ -232,7 +233,7 @@ void ResultItemMenu::renameSelected() {
         if (!view)
             return;
         if (!error.isEmpty()) {
-            view->showMessage(error, balloonkind::kError);
+            view->showMessage(error, UserMessage::Error);
             return;
         }
         // The row follows its item when the list still holds it where it was.

@@ -498,7 +498,7 @@ void Tkezsearchform::setFolderOpener(FolderOpener opener) {
     folderOpener_ = std::move(opener);
 }
 
-void Tkezsearchform::showMessage(const QString &text, int kind) {
+void Tkezsearchform::showMessage(const QString &text, UserMessage::Kind kind) {
     if (messageSink_)
         messageSink_(text, kind);
     else

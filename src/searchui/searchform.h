@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -55,8 +56,7 @@ public:
     ~Tkezsearchform() override;
 
     // Balloon messages (kezshowmessage of the main window): text and icon kind.
-    using MessageSink = std::function<void(const QString &text, int kind)>;
-    void setMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+    void setMessageSink(UserMessageSink sink) { messageSink_ = std::move(sink); }
     // Sets the window's opacity (0..1) where the window's own opacity would not show.
     using OpacitySetter = std::function<void(double opacity)>;
     void setOpacitySetter(OpacitySetter setter) { opacitySetter_ = std::move(setter); }
@@ -132,7 +132,7 @@ private:
     void pumpCallerThread();
     void setStatus1(const QString &text);
     void setStatus2(const QString &text);
-    void showMessage(const QString &text, int kind);
+    void showMessage(const QString &text, UserMessage::Kind kind);
     void reportError(const QString &text);
 
     std::unique_ptr<TFindFile> kezsearchfile_;
@@ -178,7 +178,7 @@ private:
     bool computerExpanded_ = false;
     bool alphaBlend_ = false;
     int alphaBlendValue_ = 255;
-    MessageSink messageSink_;
+    UserMessageSink messageSink_;
     OpacitySetter opacitySetter_;
     FolderOpener folderOpener_;
     std::function<void(const QString &)> errorReporter_;

@@ -24,9 +24,6 @@
 
 namespace {
 
-// Icon kind of the balloon that asks the user to choose something first.
-constexpr int kBalloonWarning = 2;
-
 // The system's millisecond tick count, wrapping at 32 bits.
 uint32_t tickCount() {
     using namespace std::chrono;
@@ -83,7 +80,7 @@ void Tkezsearchform::FindButtonClick() {
         return;
     TFindFile &engine = *kezsearchfile_;
     if (kezpath_->text().isEmpty()) {
-        showMessage(QString::fromUtf8(kezstr(KezStr::SearchNoPath)), kBalloonWarning);
+        showMessage(QString::fromUtf8(kezstr(KezStr::SearchNoPath)), UserMessage::Warning);
         return;
     }
     if (engine.Busy())

@@ -249,12 +249,12 @@ bool SearchResultView::openRow(int row) {
     case FileLauncher::Status::Started:
         return true;
     case FileLauncher::Status::NoApplication:
-        showMessage(QString::fromUtf8(kezstr(KezStr::NoApplicationToOpen)), balloonkind::kError);
+        showMessage(QString::fromUtf8(kezstr(KezStr::NoApplicationToOpen)), UserMessage::Error);
         return false;
     case FileLauncher::Status::Failed:
         showMessage(QString::fromUtf8(kezstr(KezStr::CannotOpenFile))
                         .replace(QLatin1String("%s"), result.message),
-                    balloonkind::kError);
+                    UserMessage::Error);
         return false;
     }
     return false;

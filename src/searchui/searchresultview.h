@@ -4,6 +4,7 @@
 #include "core/viewcode.h"
 #include "filelist/filework.h"
 #include "platform/shellitem.h"
+#include "platform/usermessage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,9 +56,8 @@ public:
     void setFileWork(FileWork *work) { fileWork_ = work; }
     FileWork *fileWork() const { return fileWork_; }
     // Where the item menu reports refusals and failures (a balloon of the main window).
-    using ShowMessage = std::function<void(const QString &text, int infoType)>;
-    void setMessageSink(ShowMessage sink) { showMessage_ = std::move(sink); }
-    void showMessage(const QString &text, int infoType) const {
+    void setMessageSink(UserMessageSink sink) { showMessage_ = std::move(sink); }
+    void showMessage(const QString &text, UserMessage::Kind infoType) const {
         if (showMessage_)
             showMessage_(text, infoType);
     }
@@ -98,7 +98,7 @@ private:
     xz::ListViewStyle style_ = xz::ListViewStyle::Report;
     bool sortingEnabled_ = false;
     QPointer<FileWork> fileWork_;
-    ShowMessage showMessage_;
+    UserMessageSink showMessage_;
     Confirmer confirmer_;
     RenamePrompt renamePrompt_;
 };

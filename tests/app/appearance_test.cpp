@@ -167,7 +167,7 @@ TEST(Appearance, AlwaysOnTopCaptionRoundTrip) {
     EXPECT_EQ(shownTitle(w), w.windowTitle()); // the program's name appears once
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w.isVisible());
-    w.kezshowmessage("x", 1);
+    w.kezshowmessage("x", UserMessage::Info);
     EXPECT_EQ(w.lastBalloon().title, "星舟文件工坊 V1.0   [置顶模式]");
     item(w, "kezmenuoptop")->trigger();
     EXPECT_FALSE(item(w, "kezmenuoptop")->isChecked());
@@ -516,17 +516,17 @@ TEST(Appearance, BalloonPopupFitsEachMessage) {
     TempFolder dir;
     Tkezmainf w(dir.path());
     w.show();
-    w.kezshowmessage(QString(120, QChar(u'长')), bitInfo);
+    w.kezshowmessage(QString(120, QChar(u'长')), UserMessage::Info);
     QWidget *popup = balloonPopup();
     ASSERT_NE(popup, nullptr);
     const QSize wide = popup->size();
-    w.kezshowmessage("短", bitInfo);
+    w.kezshowmessage("短", UserMessage::Info);
     EXPECT_LT(popup->width(), wide.width());
     EXPECT_LT(popup->height(), wide.height());
     const auto *text = popup->findChildren<QLabel *>().last();
     EXPECT_EQ(text->text(), "短");
     EXPECT_GE(text->width(), text->sizeHint().width()); // not clipped
-    w.kezshowmessage(QString(120, QChar(u'长')), bitInfo);
+    w.kezshowmessage(QString(120, QChar(u'长')), UserMessage::Info);
     EXPECT_EQ(popup->size(), wide);
     EXPECT_TRUE(w.geometry().contains(popup->geometry()));
     EXPECT_EQ(popup->windowHandle()->transientParent(), w.windowHandle());
@@ -535,7 +535,7 @@ TEST(Appearance, BalloonPopupFitsEachMessage) {
     QWidget other;
     other.setGeometry(900, 500, 400, 300);
     other.show();
-    w.kezshowmessage("短", bitInfo, &other);
+    w.kezshowmessage("短", UserMessage::Info, &other);
     EXPECT_TRUE(other.geometry().contains(popup->geometry()));
     EXPECT_EQ(popup->windowHandle()->transientParent(), other.windowHandle());
 }
@@ -554,3 +554,4 @@ TEST(Appearance, ShippedSkinsReadAndDifferFromTheBuiltIn) {
 }
 
 #include "appearance_test.moc"
+#include "platform/usermessage.h"

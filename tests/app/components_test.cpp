@@ -6,6 +6,7 @@
 #include "filelist/filelistview.h"
 #include "fileopsui/fileoperations.h"
 #include "platform/testdesktopapps.h"
+#include "platform/usermessage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -211,22 +212,22 @@ TEST_F(ComponentsTest, ToolButtonsInOrderWithTipsSizesAndActions) {
 
 TEST_F(ComponentsTest, BalloonTakesCaptionCutsTextsAndReplacesTheOneShowing) {
     window.show();
-    window.kezshowmessage("请先选择一个文件或文件夹！", bitWarning);
+    window.kezshowmessage("请先选择一个文件或文件夹！", UserMessage::Warning);
     BalloonMessage first = window.lastBalloon();
     EXPECT_EQ(first.title, "星舟文件工坊 V1.0");
     EXPECT_EQ(first.text, "请先选择一个文件或文件夹！");
-    EXPECT_EQ(first.kind, bitWarning);
+    EXPECT_EQ(first.kind, UserMessage::Warning);
 
     window.setWindowTitle("星舟文件工坊 V1.0   [置顶模式]");
     const QString longText(300, QChar(u'长'));
-    window.kezshowmessage(longText, bitError);
+    window.kezshowmessage(longText, UserMessage::Error);
     const BalloonMessage second = window.lastBalloon();
     EXPECT_EQ(second.title, "星舟文件工坊 V1.0   [置顶模式]");
     EXPECT_EQ(second.text, longText.left(255));
     EXPECT_EQ(second.serial, first.serial + 1);
 
     window.setWindowTitle(QString(70, 'T'));
-    window.kezshowmessage("x", bitInfo);
+    window.kezshowmessage("x", UserMessage::Info);
     EXPECT_EQ(window.lastBalloon().title, QString(63, 'T'));
 
     if (!window.lastBalloon().viaTray) {
@@ -257,7 +258,7 @@ TEST_F(ComponentsTest, FileWithoutApplicationIsReportedInABalloon) {
     ASSERT_TRUE(waitUntil([&] { return !list->isEnumerating() && list->itemCount() == 1; }));
     EXPECT_FALSE(list->openItem(list->itemAt(0)));
     EXPECT_EQ(window.lastBalloon().text, "没有可以打开此文件的程序！");
-    EXPECT_EQ(window.lastBalloon().kind, bitError);
+    EXPECT_EQ(window.lastBalloon().kind, UserMessage::Error);
 }
 
 TEST(Translations, StandardButtonsReadChinese) {
@@ -282,6 +283,6 @@ TEST_F(ComponentsTest, FileJobEndingWithFailedItemsIsToldInABalloon) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.lastBalloon().serial != before; }, 10000));
     EXPECT_TRUE(window.lastBalloon().text.contains(QStringLiteral("1 项失败")))
         << window.lastBalloon().text.toStdString();
-    EXPECT_EQ(window.lastBalloon().kind, bitError);
+    EXPECT_EQ(window.lastBalloon().kind, UserMessage::Error);
     EXPECT_EQ(files.read("target/a.txt"), "old");
 }

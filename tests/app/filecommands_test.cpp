@@ -140,7 +140,7 @@ TEST_F(CommandsTest, CommandsCheckTheFirstItemAndRefuseWithBalloons) {
 
     // The Delete key (plain and Shift) refuses with the same message as the tool bar.
     for (Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ShiftModifier}) {
-        window->kezshowmessage(QStringLiteral("-"), 0);
+        window->kezshowmessage(QStringLiteral("-"), UserMessage::None);
         QTest::keyClick(list->currentItemView(), Qt::Key_Delete, mods);
         EXPECT_EQ(balloon(), "此文件(夹)不允许删除！");
     }

@@ -3,6 +3,7 @@
 #include "filelist/renamedialog.h"
 #include "filelist/selectiontools.h"
 #include "listfixture.h"
+#include "platform/usermessage.h"
 #include "support/basicfilework.h"
 
 #include <QAbstractItemView>
@@ -87,9 +88,7 @@ protected:
     FileListView list;
     BasicFileWork work;
     QStringList messages;
-    std::function<void(const QString &, int)> sink = [this](const QString &text, int) {
-        messages << text;
-    };
+    UserMessageSink sink = [this](const QString &text, int) { messages << text; };
 };
 
 // F2 and the rename dialog start with the decoded name; whatever the user did not retype keeps

@@ -12,7 +12,7 @@ namespace {
 
 struct Messages {
     QStringList texts;
-    Tkezrenamef::ShowMessage sink() {
+    UserMessageSink sink() {
         return [this](const QString &text, int) { texts << text; };
     }
 };

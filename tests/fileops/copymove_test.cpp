@@ -406,7 +406,8 @@ TEST(CopyMove, UndoOfEachKind) {
     };
     // copy -> the copy goes to the trash
     engine.run(spec(Operation::Copy, {dir.path("a/one.txt")}, dir.path("b")));
-    EXPECT_EQ(engine.queue.journal().undoText(), "撤销 复制");
+    ASSERT_TRUE(engine.queue.journal().head());
+    EXPECT_EQ(engine.queue.journal().head()->done, Operation::Copy);
     undo();
     EXPECT_FALSE(exists(dir.path("b/one.txt")));
     EXPECT_TRUE(exists(dir.path("Trash/files/one.txt")));

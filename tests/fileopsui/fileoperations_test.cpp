@@ -6,6 +6,7 @@
 #include "fileopsui/errordialog.h"
 #include "fileopsui/jobprogressrow.h"
 #include "fileopsui/progresswindow.h"
+#include "platform/usermessage.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -314,6 +315,26 @@ TEST(ProgressWindowTest, LongJobShowsAfterADelayAndCancelKeepsSourcesWhole) {
     EXPECT_TRUE(h.messages.isEmpty()); // a cancel the user asked for is not reported
 }
 
+// Two copies end in the engine before the window hears of either: their entries read alike
+// ("复制"), yet each keeps its own count, found by its job, and undo takes the newest first.
+TEST(FileOperationsTest, UndoTextFindsEachEntryByItsJob) {
+    OpsTree tree;
+    const QByteArray a = tree.file("a.txt", "a"), b = tree.file("b.txt", "b"),
+                     c = tree.file("c.txt", "c"), d = tree.file("d.txt", "d");
+    const QByteArray three = tree.folder("three"), one = tree.folder("one");
+    OpsHarness h;
+    const auto first = h.ops->copy({a, b, c}, three);
+    const auto second = h.ops->copy({d}, one);
+    h.ops->queue().waitIdle(); // both entries recorded; their ends wait in the event queue
+    EXPECT_EQ(h.waitEnd(first).outcome, JobOutcome::Done);
+    EXPECT_EQ(h.waitEnd(second).outcome, JobOutcome::Done);
+    EXPECT_EQ(h.ops->undoText(), QStringLiteral("复制 1 项"));
+    EXPECT_EQ(h.waitEnd(h.ops->undo()).outcome, JobOutcome::Done);
+    EXPECT_TRUE(OpsTree::names(one).isEmpty());
+    EXPECT_EQ(OpsTree::names(three).size(), 3);
+    EXPECT_EQ(h.ops->undoText(), QStringLiteral("复制 3 项"));
+}
+
 TEST(FileOperationsTest, UndoOfACopyTrashesTheCopies) {
     OpsTree tree;
     const QByteArray a = tree.file("a.txt", "a"), b = tree.file("b.txt", "b"),
@@ -323,7 +344,7 @@ TEST(FileOperationsTest, UndoOfACopyTrashesTheCopies) {
     EXPECT_FALSE(h.ops->canUndo());
     EXPECT_EQ(h.waitEnd(h.ops->copy({a, b, c}, target)).outcome, JobOutcome::Done);
     ASSERT_TRUE(h.ops->canUndo());
-    EXPECT_EQ(h.ops->undoText(), QStringLiteral("撤销 复制 3 项"));
+    EXPECT_EQ(h.ops->undoText(), QStringLiteral("复制 3 项"));
     const auto undo = h.ops->undo();
     ASSERT_NE(undo, 0u);
     EXPECT_EQ(h.waitEnd(undo).outcome, JobOutcome::Done);
@@ -410,26 +431,25 @@ TEST(FileOperationsTest, EndMessages) {
     const struct {
         fileops::JobResult result;
         QString text;
-        int kind;
+        UserMessage::Kind kind;
     } cases[] = {
-        {result(JobOutcome::Done, 0, 0), QString(), 0},
-        {result(JobOutcome::Cancelled, 0, 0), QString(), 0},
+        {result(JobOutcome::Done, 0, 0), QString(), UserMessage::None},
+        {result(JobOutcome::Cancelled, 0, 0), QString(), UserMessage::None},
         {result(JobOutcome::Done, 2, 0), QStringLiteral("复制已完成，完成 5 项，跳过了 2 项。"),
-         FileOperations::kMessageWarning},
+         UserMessage::Warning},
         {result(JobOutcome::Done, 1, 3),
          QStringLiteral("复制已完成，完成 5 项，跳过了 1 项，3 项失败。原因：目标磁盘空间不足"),
-         FileOperations::kMessageError},
+         UserMessage::Error},
         {noneDone, QStringLiteral("复制未能完成，完成 0 项，1 项失败。原因：目标磁盘空间不足"),
-         FileOperations::kMessageError},
+         UserMessage::Error},
         {result(JobOutcome::Failed, 0, 1),
-         QStringLiteral("复制未能完成：目标磁盘空间不足。已完成 5 项。"),
-         FileOperations::kMessageError},
+         QStringLiteral("复制未能完成：目标磁盘空间不足。已完成 5 项。"), UserMessage::Error},
         {keptAside,
          QStringLiteral("此位置没有回收站，被替换的项目已保留为隐藏项目：/u/.a.replaced"),
-         FileOperations::kMessageWarning},
+         UserMessage::Warning},
     };
     for (const auto &c : cases) {
-        int kind = 0;
+        UserMessage::Kind kind = UserMessage::None;
         EXPECT_EQ(FileOperations::endMessage(c.result, &kind), c.text);
         EXPECT_EQ(kind, c.kind);
     }
