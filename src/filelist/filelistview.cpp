@@ -137,7 +137,12 @@ void FileListView::showRootColumns(const ShellItem &root) {
         presentation_->setGroupingColumn(FileListModel::NameColumn);
 }
 
-FileListView::~FileListView() = default;
+// Closing hides the views after this class's part of the object is gone, which changes their
+// scroll ranges; nothing of theirs may call back into it then.
+FileListView::~FileListView() {
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void FileListView::configureDetailsView() {
     // A table rather than a tree: a tree lays out a record for every row on each change,
