@@ -160,8 +160,7 @@ void Tkezmainf::buildWindow() {
     IconProvider::ensureIconTheme();
     MainMenu::build(this);
     fileOps_ = new FileOperations(this, fileops::TrashBin(), this);
-    fileOps_->setMessageSink(
-        [this](const QString &text, UserMessage::Kind kind) { kezshowmessage(text, kind); });
+    fileOps_->setMessageSink(messageSink());
     folderModel_ = new FolderTreeModel(this);
     history_ = new FolderHistory(this);
 
@@ -386,6 +385,10 @@ void Tkezmainf::populateSkinMenu() {
 
 void Tkezmainf::kezshowmessage(const QString &msgtext, UserMessage::Kind infotype, QWidget *over) {
     balloon_->show(windowTitle(), msgtext, infotype, over);
+}
+
+UserMessageSink Tkezmainf::messageSink() {
+    return [this](const QString &text, UserMessage::Kind kind) { kezshowmessage(text, kind); };
 }
 
 const BalloonMessage &Tkezmainf::lastBalloon() const {

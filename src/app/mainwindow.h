@@ -76,6 +76,8 @@ public:
     // `over`: the top-level window the message belongs to, when not this one.
     void kezshowmessage(const QString &msgtext, UserMessage::Kind infotype,
                         QWidget *over = nullptr);
+    // Components report to the user through this: the window's balloon.
+    UserMessageSink messageSink();
     const BalloonMessage &lastBalloon() const;
 
     // The program directory with its trailing separator.

@@ -94,9 +94,7 @@ void Tkezmainf::createFileCommands() {
     parts.window = this;
     parts.list = list_;
     parts.work = fileWork_;
-    parts.showMessage = [this](const QString &text, UserMessage::Kind kind) {
-        kezshowmessage(text, kind);
-    };
+    parts.showMessage = messageSink();
     parts.treeSelection = [this] { return folderTree_->currentFolder(); };
     parts.showProperties = [this](const QList<ShellItem> &items) {
         if (items.size() == 1)
@@ -108,9 +106,7 @@ void Tkezmainf::createFileCommands() {
     actionUpdate_ = new ActionListUpdate(
         this, list_, [this] { listViewMenu_->followCurrentStyle(); }, this);
 
-    auto *tools = new SelectionTools(
-        list_, [this](const QString &text, UserMessage::Kind kind) { kezshowmessage(text, kind); },
-        this);
+    auto *tools = new SelectionTools(list_, messageSink(), this);
     auto bind = [this](const char *name, auto handler) {
         if (auto *item = findChild<QAction *>(QLatin1String(name)))
             connect(item, &QAction::triggered, this, handler);
@@ -124,10 +120,9 @@ void Tkezmainf::createFileCommands() {
     new ListContextMenus(this, list_, fileCommands_, this);
     bindRestoreButton();
     bind("kezactrename", [this] {
-        Tkezrenamef::kezactrenameExecute(
-            list_, fileWork_, findChild<QAction *>("kezmenushowext")->isChecked(),
-            [this](const QString &text, UserMessage::Kind kind) { kezshowmessage(text, kind); },
-            this);
+        Tkezrenamef::kezactrenameExecute(list_, fileWork_,
+                                         findChild<QAction *>("kezmenushowext")->isChecked(),
+                                         messageSink(), this);
     });
 
     createDropTargets();

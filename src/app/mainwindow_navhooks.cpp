@@ -39,9 +39,7 @@ void Tkezmainf::createNavigator() {
     parts.drives = driveBar_;
     parts.panel = findChild<QWidget *>("kezPanel");
     parts.history = history_;
-    parts.showMessage = [this](const QString &text, UserMessage::Kind kind) {
-        kezshowmessage(text, kind);
-    };
+    parts.showMessage = messageSink();
     parts.setStatusText = [this](const QString &text) { setStatusText(text); };
     navigator_ = new Navigator(parts, this);
     // A job's end changes the free space the address box shows for a volume root.

@@ -139,6 +139,8 @@ void Navigator::connectCommands() {
     bind("kezactrefresh", &Navigator::kezactrefreshExecute);
     bind("kezmenunext", [this] { page(PagingCommand::NextPage); });
     bind("kezmenupre", [this] { page(PagingCommand::PreviousPage); });
+    // The item named "bottom" is captioned 最顶端 (Home) and "top" 最底端 (End): the names are
+    // kept as they are, the captions say what each does.
     bind("kezmenubottom", [this] { page(PagingCommand::ToTop); });
     bind("kezmenutop", [this] { page(PagingCommand::ToBottom); });
     if (m_parts.tabs) {
