@@ -1,5 +1,6 @@
 // PropertiesDialog: rows of facts about an item, a folder's totals from a worker, permissions.
 #include "filelist/propertiesdialog.h"
+#include "filelist/propertyform.h"
 
 #include "filelist/listrules.h"
 #include "platform/desktopapps.h"
@@ -118,24 +119,11 @@ PropertiesDialog::~PropertiesDialog() {
 }
 
 QLabel *PropertiesDialog::addRow(const QString &caption, const QString &text) {
-    auto *label = new QLabel(text, this);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    label->setMinimumWidth(280);
-    form_->addRow(caption, label);
-    return label;
+    return PropertyForm::addRow(form_, this, caption, text);
 }
 
 QString PropertiesDialog::rowText(const QString &caption) const {
-    for (int row = 0; row < form_->rowCount(); ++row) {
-        auto *captionItem = form_->itemAt(row, QFormLayout::LabelRole);
-        auto *field = form_->itemAt(row, QFormLayout::FieldRole);
-        auto *captionLabel = captionItem ? qobject_cast<QLabel *>(captionItem->widget()) : nullptr;
-        auto *fieldLabel = field ? qobject_cast<QLabel *>(field->widget()) : nullptr;
-        if (captionLabel && fieldLabel && captionLabel->text() == caption)
-            return fieldLabel->text();
-    }
-    return {};
+    return PropertyForm::rowText(form_, caption);
 }
 
 void PropertiesDialog::addPermissions() {

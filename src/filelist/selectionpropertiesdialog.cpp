@@ -1,5 +1,6 @@
 // SelectionPropertiesDialog: shared facts of several items and their summed size.
 #include "filelist/selectionpropertiesdialog.h"
+#include "filelist/propertyform.h"
 
 #include "filelist/listrules.h"
 #include "search/foldersize.h"
@@ -86,24 +87,11 @@ SelectionPropertiesDialog::~SelectionPropertiesDialog() {
 }
 
 QLabel *SelectionPropertiesDialog::addRow(const QString &caption, const QString &text) {
-    auto *label = new QLabel(text, this);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    label->setMinimumWidth(280);
-    form_->addRow(caption, label);
-    return label;
+    return PropertyForm::addRow(form_, this, caption, text);
 }
 
 QString SelectionPropertiesDialog::rowText(const QString &caption) const {
-    for (int row = 0; row < form_->rowCount(); ++row) {
-        auto *captionItem = form_->itemAt(row, QFormLayout::LabelRole);
-        auto *field = form_->itemAt(row, QFormLayout::FieldRole);
-        auto *captionLabel = captionItem ? qobject_cast<QLabel *>(captionItem->widget()) : nullptr;
-        auto *fieldLabel = field ? qobject_cast<QLabel *>(field->widget()) : nullptr;
-        if (captionLabel && fieldLabel && captionLabel->text() == caption)
-            return fieldLabel->text();
-    }
-    return {};
+    return PropertyForm::rowText(form_, caption);
 }
 
 // The walk stops within one entry once cancelled, so waiting for it is short.

@@ -20,12 +20,12 @@ namespace {
 
 // The device a job writes to: its target folder's, or for in-place operations the first
 // source's folder's.
-dev_t deviceOf(const JobSpec &spec) {
-    std::string place = spec.targetFolder;
-    if (!spec.targetPaths.empty())
-        place = BytePath::parent(spec.targetPaths.front());
-    if (place.empty() && !spec.sources.empty())
-        place = BytePath::parent(spec.sources.front());
+dev_t deviceOf(const JobSpec &request) {
+    std::string place = request.targetFolder;
+    if (!request.targetPaths.empty())
+        place = BytePath::parent(request.targetPaths.front());
+    if (place.empty() && !request.sources.empty())
+        place = BytePath::parent(request.sources.front());
     struct stat st;
     // A folder that does not exist yet: its nearest existing ancestor's device.
     while (!place.empty() && stat(place.c_str(), &st) != 0) {
@@ -72,15 +72,15 @@ JobQueue::~JobQueue() {
         thread.join();
 }
 
-JobId JobQueue::submit(JobSpec spec) {
+JobId JobQueue::submit(JobSpec request) {
     auto entry = std::make_unique<Entry>();
-    entry->device = deviceOf(spec);
+    entry->device = deviceOf(request);
     JobId id;
     {
         std::lock_guard lock(mutex_);
         id = nextId_++;
     }
-    entry->job = std::make_unique<Job>(id, std::move(spec), listener_, trash_);
+    entry->job = std::make_unique<Job>(id, std::move(request), listener_, trash_);
     if (listener_)
         listener_->jobQueued(entry->job->progress());
     std::unique_lock lock(mutex_);

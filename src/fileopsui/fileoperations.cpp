@@ -39,33 +39,33 @@ QList<QByteArray> folderEntries(const QByteArray &folder) {
 }
 
 // "从" text of a job: the sources' folder, or "多个位置" when they come from several.
-QString fromText(const fileops::JobSpec &spec) {
-    if (spec.sources.empty())
-        return opstext::displayPath(QByteArray::fromStdString(spec.targetFolder));
-    const QByteArray first = parentFolder(spec.sources.front());
-    for (const std::string &source : spec.sources)
+QString fromText(const fileops::JobSpec &request) {
+    if (request.sources.empty())
+        return opstext::displayPath(QByteArray::fromStdString(request.targetFolder));
+    const QByteArray first = parentFolder(request.sources.front());
+    for (const std::string &source : request.sources)
         if (parentFolder(source) != first)
             return QStringLiteral("多个位置");
     return opstext::displayPath(first);
 }
 
 // "到" text of a job; empty where the job has no destination to name.
-QString toText(const fileops::JobSpec &spec) {
-    switch (spec.operation) {
+QString toText(const fileops::JobSpec &request) {
+    switch (request.operation) {
     case Operation::Trash:
         return QStringLiteral("回收站");
     case Operation::Delete:
         return {};
     case Operation::Restore:
-        return spec.targetFolder.empty()
+        return request.targetFolder.empty()
                    ? QStringLiteral("原位置")
-                   : opstext::displayPath(QByteArray::fromStdString(spec.targetFolder));
+                   : opstext::displayPath(QByteArray::fromStdString(request.targetFolder));
     case Operation::Rename:
-        return opstext::displayPath(QByteArray::fromStdString(spec.name));
+        return opstext::displayPath(QByteArray::fromStdString(request.name));
     default:
-        if (!spec.targetPaths.empty() && spec.targetFolder.empty())
-            return opstext::displayPath(parentFolder(spec.targetPaths.front()));
-        return opstext::displayPath(QByteArray::fromStdString(spec.targetFolder));
+        if (!request.targetPaths.empty() && request.targetFolder.empty())
+            return opstext::displayPath(parentFolder(request.targetPaths.front()));
+        return opstext::displayPath(QByteArray::fromStdString(request.targetFolder));
     }
 }
 
@@ -101,34 +101,34 @@ FileOperations::~FileOperations() {
         delete progress_;
 }
 
-fileops::JobSpec FileOperations::spec(Operation operation, const Paths &sources,
-                                      const QByteArray &targetFolder) const {
-    fileops::JobSpec spec;
-    spec.operation = operation;
+fileops::JobSpec FileOperations::request(Operation operation, const Paths &sources,
+                                         const QByteArray &targetFolder) const {
+    fileops::JobSpec request;
+    request.operation = operation;
     for (const QByteArray &source : sources)
-        spec.sources.push_back(toStd(source));
-    spec.targetFolder = toStd(targetFolder);
-    return spec;
+        request.sources.push_back(toStd(source));
+    request.targetFolder = toStd(targetFolder);
+    return request;
 }
 
 JobId FileOperations::copy(const Paths &sources, const QByteArray &targetFolder) {
-    return submit(spec(Operation::Copy, sources, targetFolder));
+    return submit(request(Operation::Copy, sources, targetFolder));
 }
 
 JobId FileOperations::move(const Paths &sources, const QByteArray &targetFolder) {
-    return submit(spec(Operation::Move, sources, targetFolder));
+    return submit(request(Operation::Move, sources, targetFolder));
 }
 
 JobId FileOperations::link(const Paths &sources, const QByteArray &targetFolder) {
-    return submit(spec(Operation::Link, sources, targetFolder));
+    return submit(request(Operation::Link, sources, targetFolder));
 }
 
 JobId FileOperations::trash(const Paths &sources) {
-    return submit(spec(Operation::Trash, sources));
+    return submit(request(Operation::Trash, sources));
 }
 
 JobId FileOperations::deletePermanently(const Paths &sources) {
-    return submit(spec(Operation::Delete, sources));
+    return submit(request(Operation::Delete, sources));
 }
 
 FileOperations::Paths FileOperations::untrashable(const Paths &sources) const {
@@ -140,11 +140,11 @@ FileOperations::Paths FileOperations::untrashable(const Paths &sources) const {
 }
 
 JobId FileOperations::restore(const Paths &trashedItems) {
-    return submit(spec(Operation::Restore, trashedItems));
+    return submit(request(Operation::Restore, trashedItems));
 }
 
 JobId FileOperations::restoreTo(const Paths &trashedItems, const QByteArray &folder) {
-    return submit(spec(Operation::Restore, trashedItems, folder));
+    return submit(request(Operation::Restore, trashedItems, folder));
 }
 
 JobId FileOperations::emptyTrash() {
@@ -171,40 +171,40 @@ bool FileOperations::isTrashed(const QByteArray &path) const {
 }
 
 JobId FileOperations::rename(const QByteArray &path, const QByteArray &newName) {
-    fileops::JobSpec job = spec(Operation::Rename, {path});
+    fileops::JobSpec job = request(Operation::Rename, {path});
     job.name = toStd(newName);
     return submit(std::move(job));
 }
 
 JobId FileOperations::createFolder(const QByteArray &folder, const QByteArray &name) {
-    fileops::JobSpec job = spec(Operation::NewFolder, {}, folder);
+    fileops::JobSpec job = request(Operation::NewFolder, {}, folder);
     job.name = name.isEmpty() ? std::string(fileops::NewFolderName) : toStd(name);
     return submit(std::move(job));
 }
 
 JobId FileOperations::createFile(const QByteArray &folder, const QByteArray &name) {
-    fileops::JobSpec job = spec(Operation::NewFile, {}, folder);
+    fileops::JobSpec job = request(Operation::NewFile, {}, folder);
     job.name = name.isEmpty() ? std::string(fileops::NewFileName) : toStd(name);
     return submit(std::move(job));
 }
 
 JobId FileOperations::createFromTemplate(const QByteArray &templatePath, const QByteArray &folder,
                                          const QByteArray &name) {
-    fileops::JobSpec job = spec(Operation::NewFromTemplate, {templatePath}, folder);
+    fileops::JobSpec job = request(Operation::NewFromTemplate, {templatePath}, folder);
     job.name = toStd(name.isEmpty() ? templatePath.mid(templatePath.lastIndexOf('/') + 1) : name);
     return submit(std::move(job));
 }
 
-JobId FileOperations::submit(fileops::JobSpec spec) {
-    const fileops::JobSpec shown = spec;
-    const JobId id = queue_->submit(std::move(spec));
+JobId FileOperations::submit(fileops::JobSpec request) {
+    const fileops::JobSpec shown = request;
+    const JobId id = queue_->submit(std::move(request));
     addProgressRow(id, shown);
     return id;
 }
 
-void FileOperations::addProgressRow(JobId id, const fileops::JobSpec &spec) {
-    jobs_[id] = {spec.operation, spec.sources.size()};
-    progress_->addJob(id, spec.operation, fromText(spec), toText(spec));
+void FileOperations::addProgressRow(JobId id, const fileops::JobSpec &request) {
+    jobs_[id] = {request.operation, request.sources.size()};
+    progress_->addJob(id, request.operation, fromText(request), toText(request));
 }
 
 JobId FileOperations::undo() {
@@ -212,7 +212,7 @@ JobId FileOperations::undo() {
     if (const std::vector<std::string> changed = queue_->journal().changedSinceDone();
         !changed.empty() && !confirmed(changedUndoQuestion(changed)))
         return 0;
-    // The undo job's spec is only known inside the queue; its row shows it once it reports.
+    // The undo job's request is only known inside the queue; its row shows it once it reports.
     const JobId id = queue_->undoLast(undone);
     if (id != 0) {
         jobs_[id] = {Operation::Move, 0};

@@ -75,7 +75,7 @@ public:
     fileops::JobId createFile(const QByteArray &folder, const QByteArray &name = {});
     fileops::JobId createFromTemplate(const QByteArray &templatePath, const QByteArray &folder,
                                       const QByteArray &name = {});
-    fileops::JobId submit(fileops::JobSpec spec);
+    fileops::JobId submit(fileops::JobSpec request);
 
     // Undoes the last finished job as a job of its own; 0 when there is nothing to undo.
     // When items the undo would trash were changed since the job ended, asks first through
@@ -125,8 +125,8 @@ private:
     };
     using Question = std::variant<fileops::ConflictQuestion, fileops::ErrorQuestion>;
 
-    fileops::JobSpec spec(fileops::Operation operation, const Paths &sources,
-                          const QByteArray &targetFolder = {}) const;
+    fileops::JobSpec request(fileops::Operation operation, const Paths &sources,
+                             const QByteArray &targetFolder = {}) const;
     void onProgress(const fileops::JobProgress &progress);
     void onJobEnded(const fileops::JobResult &result);
     void enqueueQuestion(Question question);
@@ -135,7 +135,7 @@ private:
     static fileops::JobId questionJob(const Question &question);
     // endMessage's text of the outcome, counts and reason.
     static QString outcomeMessage(const fileops::JobResult &result, UserMessage::Kind *kind);
-    void addProgressRow(fileops::JobId id, const fileops::JobSpec &spec);
+    void addProgressRow(fileops::JobId id, const fileops::JobSpec &request);
 
     QPointer<QWidget> windowParent_;
     JobBridge *bridge_ = nullptr;              // must outlive queue_ (its listener)

@@ -2,7 +2,9 @@
 #include "apptestsupport.h"
 
 #include "app/apptranslations.h"
+#include "filelist/filelistview.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QWidget>
@@ -50,4 +52,13 @@ QString shownTitle(const QWidget &window) {
     if (name.isEmpty() || title.endsWith(name))
         return title;
     return title.isEmpty() ? name : title + QString::fromUtf8(" \u2014 ") + name;
+}
+
+bool firstSelectedIsInView(const FileListView &list) {
+    QAbstractItemView *view = list.currentItemView();
+    const QModelIndexList rows = list.selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return false;
+    const QRect rect = view->visualRect(*std::min_element(rows.begin(), rows.end()));
+    return rect.isValid() && view->viewport()->rect().contains(rect);
 }

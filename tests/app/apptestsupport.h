@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class FileListView;
 class QWidget;
 
 // A temporary folder removed with the object; path() has no trailing separator.
@@ -23,3 +24,6 @@ private:
 // A window's title as the platform shows it: Qt appends the application's display name to
 // every title that does not already end with it.
 QString shownTitle(const QWidget &window);
+
+// Whether the highest selected row lies wholly in the shown part of the list.
+bool firstSelectedIsInView(const FileListView &list);

@@ -42,16 +42,6 @@ void callFromOutside(const char *method, const QStringList &uris) {
     EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
 }
 
-// Whether the highest selected row lies wholly in the shown part of the list.
-bool firstSelectedIsInView(const FileListView &list) {
-    QAbstractItemView *view = list.currentItemView();
-    const QModelIndexList rows = list.selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return false;
-    const QRect rect = view->visualRect(*std::min_element(rows.begin(), rows.end()));
-    return rect.isValid() && view->viewport()->rect().contains(rect);
-}
-
 } // namespace
 
 // An item far down a long folder, beyond the rows the list lays out at once, is scrolled into

@@ -44,16 +44,6 @@ bool selectInList(Tkezmainf &w, const QString &folder, const QStringList &names)
     return list->selectedCount() == names.size();
 }
 
-// Whether the highest selected row lies wholly in the shown part of the list.
-bool firstSelectedIsInView(const FileListView &list) {
-    QAbstractItemView *view = list.currentItemView();
-    const QModelIndexList rows = list.selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return false;
-    const QRect rect = view->visualRect(*std::min_element(rows.begin(), rows.end()));
-    return rect.isValid() && view->viewport()->rect().contains(rect);
-}
-
 } // namespace
 
 TEST(SearchButton, OpensOneWindowAndRestoresItWhenMinimised) {
